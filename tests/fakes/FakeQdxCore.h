@@ -1,0 +1,24 @@
+// What the two fake libraries share: the call log and the scripted responses.
+#ifndef FAKE_QDX_CORE_H
+#define FAKE_QDX_CORE_H
+
+#include "FakeQdx.h"
+
+namespace fakeqdx {
+
+Arg Int(int64_t value);
+Arg Float(double value);
+Arg Text(const char* text);
+Arg Address(const void* address);
+
+// Records the call and returns the response scripted for it.
+Response Record(Call call, const int32_t* errValue);
+// Applies the response's result and error code; throws when the response says so.
+int32_t Finish(const Response& response, int32_t* errValue);
+
+// What the last QDXPRNWriteMag wrote, per track, for the echoing QDXPRNReadMag.
+std::array<std::string, 3>& LastWrittenTracks();
+
+} // namespace fakeqdx
+
+#endif

@@ -1,0 +1,195 @@
+#include "CQDXPrinter.h"
+#include "FakeFixture.h"
+
+using fakeqdx::CallNames;
+using fakeqdx::CallsTo;
+using fakeqdx::Response;
+using Names = std::vector<std::string>;
+
+namespace {
+const uint8_t kName[] = "Card P";
+}
+
+class PrinterWrapper : public FakeLibraries {};
+
+TEST_F(PrinterWrapper, StartsClosedWithTheFourStyleBits) {
+    TQDXPrinter printer;
+    EXPECT_EQ(printer.GetHandle(), 0u);
+    EXPECT_EQ(printer.FONT_BOLD, 1);
+    EXPECT_EQ(printer.FONT_ITALIC, 2);
+    EXPECT_EQ(printer.FONT_UNDERLINE, 4);
+    EXPECT_EQ(printer.FONT_STRIKETHRU, 8);
+    EXPECT_TRUE(CallNames().empty());
+}
+
+TEST_F(PrinterWrapper, OpenPassesHandleAddressNameTypeAddressAndErrorAddress) {
+    Response r;
+    r.handle = 0xBEEF;
+    r.prnType = 9;
+    fakeqdx::Script("QDXGetHandle", r);
+    TQDXPrinter printer;
+    int32_t err = -1;
+    EXPECT_EQ(printer.Open(kName, err), 1);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(printer.GetHandle(), 0xBEEFu);
+
+    const auto open = CallsTo("QDXGetHandle").at(0);
+    ASSERT_EQ(open.args.size(), 4u);
+    EXPECT_NE(open.args[0].address, nullptr);
+    EXPECT_EQ(open.args[1].text, "Card P");
+    EXPECT_EQ(open.args[1].address, static_cast<const void*>(kName));
+    EXPECT_NE(open.args[2].address, nullptr);
+    EXPECT_NE(open.args[2].address, open.args[0].address);
+    EXPECT_EQ(open.args[3].address, &err);
+    EXPECT_EQ(open.errOnEntry, -1);
+
+    // The type the library wrote is what later calls hand back to it.
+    printer.EjectCard(0);
+    EXPECT_EQ(CallsTo("QDXPRNEjectCard").at(0).args[1].number, 9);
+}
+
+TEST_F(PrinterWrapper, ResultsAndCodesComeBackUnchanged) {
+    const struct {
+        int32_t result;
+        int32_t err;
+    } cases[] = {{0, -17}, {0, 42}, {1, 0}, {1, 5}, {7, 0}};
+    for (const auto& c : cases) {
+        fakeqdx::Reset();
+        Response r;
+        r.result = c.result;
+        r.err = c.err;
+        for (const char* f : {"QDXGetHandle", "QDXCloseHandle", "QDXPRNReadMag", "QDXPRNWriteMag",
+                              "QDXPRNEjectCard"})
+            fakeqdx::Script(f, r);
+        TQDXPrinter printer;
+        int32_t err = 99;
+        EXPECT_EQ(printer.Open(kName, err), c.result);
+        EXPECT_EQ(err, c.err);
+        err = 99;
+        uint8_t b1[TQDXPrinter::MAG_BUFFER_SIZE] = {}, b2[32] = {}, b3[32] = {};
+        EXPECT_EQ(printer.ReadMag(7, b1, b2, b3, err), c.result);
+        EXPECT_EQ(err, c.err);
+        err = 99;
+        EXPECT_EQ(printer.WriteMag(1, kName, kName, kName, err), c.result);
+        EXPECT_EQ(err, c.err);
+        err = 99;
+        EXPECT_EQ(printer.EjectCard(err), c.result);
+        EXPECT_EQ(err, 99);
+        EXPECT_EQ(printer.Close(err), c.result);
+        EXPECT_EQ(err, c.err);
+    }
+}
+
+TEST_F(PrinterWrapper, CloseResetsTheTypeEvenWhenTheLibraryFails) {
+    fakeqdx::Script("QDXCloseHandle", Fails(-4));
+    TQDXPrinter printer;
+    int32_t err = 0;
+    printer.Open(kName, err);
+    const uint32_t handle = printer.GetHandle();
+    EXPECT_EQ(printer.Close(err), 0);
+    EXPECT_EQ(err, -4);
+    EXPECT_EQ(printer.GetHandle(), handle); // keeps the closed value
+    const auto close = CallsTo("QDXCloseHandle").at(0);
+    EXPECT_EQ(close.args[0].number, handle);
+    EXPECT_EQ(close.args[1].address, &err);
+
+    printer.EjectCard(0);
+    EXPECT_EQ(CallsTo("QDXPRNEjectCard").at(0).args[1].number, 0);
+}
+
+TEST_F(PrinterWrapper, NoHandleLeaksAndNoneIsClosedTwice) {
+    TQDXPrinter printer;
+    int32_t err = 0;
+    EXPECT_EQ(printer.Close(err), 1); // nothing open yet
+    EXPECT_TRUE(CallNames().empty());
+
+    printer.Open(kName, err);
+    const uint32_t first = printer.GetHandle();
+    printer.Open(kName, err); // replaces the first handle: closes it first
+    const uint32_t second = printer.GetHandle();
+    printer.Close(err);
+    printer.Close(err);
+    EXPECT_EQ(CallNames(),
+              (Names{"QDXGetHandle", "QDXCloseHandle", "QDXGetHandle", "QDXCloseHandle"}));
+    const auto closes = CallsTo("QDXCloseHandle");
+    EXPECT_EQ(closes[0].args[0].number, first);
+    EXPECT_EQ(closes[1].args[0].number, second);
+    EXPECT_NE(first, second);
+}
+
+TEST_F(PrinterWrapper, AFailedOpenIsStillClosed) {
+    fakeqdx::Script("QDXGetHandle", Fails(-2));
+    TQDXPrinter printer;
+    int32_t err = 0;
+    printer.Open(kName, err);
+    printer.Close(err);
+    EXPECT_EQ(CallNames(), (Names{"QDXGetHandle", "QDXCloseHandle"}));
+}
+
+TEST_F(PrinterWrapper, EjectCardCopiesTheCodeInAndDropsWhatComesBack) {
+    Response r;
+    r.err = 1234;
+    fakeqdx::Script("QDXPRNEjectCard", r);
+    TQDXPrinter printer;
+    int32_t err = 0;
+    printer.Open(kName, err);
+    int32_t code = 77;
+    printer.EjectCard(code);
+    EXPECT_EQ(code, 77);
+    const auto eject = CallsTo("QDXPRNEjectCard").at(0);
+    EXPECT_EQ(eject.args[0].number, printer.GetHandle());
+    EXPECT_EQ(eject.args[1].number, 2); // the fake's default printer type
+    EXPECT_NE(eject.args[2].address, &code);
+    EXPECT_EQ(eject.errOnEntry, 77);
+}
+
+TEST_F(PrinterWrapper, ReadMagTellsTheLibraryEachBuffersCapacity) {
+    TQDXPrinter printer;
+    int32_t err = 0;
+    printer.Open(kName, err);
+    uint8_t b1[32], b2[32], b3[32];
+    printer.ReadMag(5, b1, b2, b3, err);
+    const auto read = CallsTo("QDXPRNReadMag").at(0);
+    ASSERT_EQ(read.args.size(), 10u);
+    EXPECT_EQ(read.args[0].number, printer.GetHandle());
+    EXPECT_EQ(read.args[1].number, 2);
+    EXPECT_EQ(read.args[2].number, 5);
+    EXPECT_EQ(read.args[3].address, b1);
+    EXPECT_EQ(read.args[5].address, b2);
+    EXPECT_EQ(read.args[7].address, b3);
+    EXPECT_NE(read.args[4].address, read.args[6].address);
+    EXPECT_NE(read.args[6].address, read.args[8].address);
+    EXPECT_EQ(read.args[9].address, &err);
+    EXPECT_EQ(read.readLengthsIn, (std::array<int32_t, 3>{32, 32, 32}));
+}
+
+TEST_F(PrinterWrapper, WriteMagPassesMaskAndTheThreeStrings) {
+    TQDXPrinter printer;
+    int32_t err = 0;
+    printer.Open(kName, err);
+    const uint8_t t1[] = "AB", t2[] = "12", t3[] = "";
+    printer.WriteMag(3, t1, t2, t3, err);
+    const auto write = CallsTo("QDXPRNWriteMag").at(0);
+    ASSERT_EQ(write.args.size(), 7u);
+    EXPECT_EQ(write.args[0].number, printer.GetHandle());
+    EXPECT_EQ(write.args[1].number, 2);
+    EXPECT_EQ(write.args[2].number, 3);
+    EXPECT_EQ(write.args[3].text, "AB");
+    EXPECT_EQ(write.args[4].text, "12");
+    EXPECT_EQ(write.args[5].address, static_cast<const void*>(t3));
+    EXPECT_EQ(write.args[6].address, &err);
+}
+
+TEST_F(PrinterWrapper, GetSDKVerFillsTheThreeNumbers) {
+    Response r;
+    r.version = {4, 5, 6};
+    fakeqdx::Script("QDXPRNGetSDKVer", r);
+    TQDXPrinter printer;
+    int32_t major = 0, minor = 0, eng = 0;
+    printer.GetSDKVer(major, minor, eng);
+    EXPECT_EQ((std::array<int32_t, 3>{major, minor, eng}), (std::array<int32_t, 3>{4, 5, 6}));
+    const auto call = CallsTo("QDXPRNGetSDKVer").at(0);
+    EXPECT_EQ(call.args[0].address, &major);
+    EXPECT_EQ(call.args[1].address, &minor);
+    EXPECT_EQ(call.args[2].address, &eng);
+}
