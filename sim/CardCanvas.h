@@ -1,0 +1,59 @@
+// One side of a CR80 card being composed: 1012 x 638 dots at 300 dpi, origin top-left.
+#ifndef QDXSIM_CARD_CANVAS_H
+#define QDXSIM_CARD_CANVAS_H
+
+#include "CairoHandles.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qdxsim {
+
+constexpr int kCardWidth = 1012;
+constexpr int kCardHeight = 638;
+constexpr double kDotsPerInch = 300.0;
+
+// Texts are the libraries' single-byte strings; each call returns kOk or an error code.
+class CardCanvas {
+public:
+    CardCanvas();
+
+    int32_t DrawText(int32_t x, int32_t y, const std::string& text, const std::string& font,
+                     int32_t fontSize, int32_t fontStyle, uint32_t color);
+    int32_t DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color,
+                     float thickness);
+    int32_t DrawImageRect(const std::string& path, int32_t x, int32_t y, int32_t width,
+                          int32_t height);
+    int32_t DrawBarcode(int32_t x, int32_t y, int32_t rotation, int32_t barcodeType,
+                        int32_t widthRatio, int32_t multiplier, int32_t height, int32_t textUnder,
+                        const std::string& data);
+    void Clear();
+
+    // An independent copy of the side as it stands.
+    Surface Snapshot() const;
+
+private:
+    Surface _surface;
+    Context _cr;
+};
+
+// Font style bits.
+constexpr int32_t kStyleBold = 1;
+constexpr int32_t kStyleItalic = 2;
+constexpr int32_t kStyleUnderline = 4;
+constexpr int32_t kStyleStrikeThrough = 8;
+
+// Windows COLORREF: 0x00BBGGRR.
+void SetColorRef(cairo_t* cr, uint32_t color);
+// Coordinates far off the card are a caller's mistake, not a drawing.
+bool PlausibleCoordinate(int64_t value);
+
+int32_t DrawPicture(cairo_t* cr, const std::string& path, int32_t x, int32_t y, int32_t width,
+                    int32_t height);
+int32_t DrawZintBarcode(cairo_t* cr, int32_t x, int32_t y, int32_t rotation, int32_t barcodeType,
+                        int32_t widthRatio, int32_t multiplier, int32_t height, int32_t textUnder,
+                        const std::string& data);
+
+} // namespace qdxsim
+
+#endif

@@ -1,0 +1,30 @@
+// Writing a card that left a virtual printer into the output folder.
+#ifndef QDXSIM_CARD_OUTPUT_H
+#define QDXSIM_CARD_OUTPUT_H
+
+#include "CairoHandles.h"
+#include "MagStripe.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qdxsim {
+
+struct Card {
+    std::array<std::string, kTrackCount> tracks;
+    std::vector<Surface> sides; // front first, then back
+};
+
+// The printer's name as one folder name: no separators, no control characters, never "." or "..".
+std::string SafePathComponent(const std::string& printerName);
+
+// Writes <outputDir>/<printer>/<card id>/ with front.png, back.png (for the sides printed) and
+// stripe.txt. Returns the card's folder, or an empty path when it could not be written.
+std::filesystem::path WriteCard(const std::filesystem::path& outputDir,
+                                const std::string& printerName, const Card& card);
+
+} // namespace qdxsim
+
+#endif

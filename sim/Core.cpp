@@ -1,0 +1,262 @@
+#include "Core.h"
+
+#include "Latin1.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+namespace qdxsim {
+namespace {
+
+constexpr int32_t kVirtualPrinterType = 1;
+constexpr size_t kMaxPrinterNameBytes = 255;
+
+const char* const kSettingVariables[] = {
+    "QDX_SIM_OUTPUT",   "QDX_SIM_OFFLINE", "QDX_SIM_FAIL", "QDX_SIM_STRIPE",
+    "QDX_SIM_DELAY_MS", "XDG_STATE_HOME",  "HOME"};
+constexpr size_t kFailVariable = 2;
+
+std::vector<std::string> ReadRawSettings() {
+    std::vector<std::string> raw;
+    for (const char* name : kSettingVariables) {
+        const char* value = std::getenv(name);
+        raw.push_back(value ? std::string("=") + value : std::string()); // unset differs from ""
+    }
+    return raw;
+}
+
+} // namespace
+
+Core& Core::Instance() {
+    static Core core;
+    return core;
+}
+
+// Cards still in a printer when the library unloads are written out too.
+Core::~Core() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    while (!_cards.empty())
+        Eject(_cards.begin()->first);
+}
+
+const Settings& Core::CurrentSettings() {
+    std::vector<std::string> raw = ReadRawSettings();
+    if (_settingsRead && raw == _rawSettings)
+        return _settings;
+    if (!_settingsRead || raw[kFailVariable] != _rawSettings[kFailVariable])
+        _callCounts.clear(); // "@n" counts from when the fault list took effect
+    std::vector<std::string> problems;
+    _settings = ParseSettings([](const char* name) { return std::getenv(name); }, problems);
+    for (const std::string& problem : problems) {
+        if (_reportedProblems.insert(problem).second)
+            std::cerr << "qdx-virtual-printer: " << problem << std::endl;
+    }
+    _rawSettings = std::move(raw);
+    _settingsRead = true;
+    return _settings;
+}
+
+std::optional<int32_t> Core::BeginCall(const char* function) {
+    int delayMs = 0;
+    std::optional<int32_t> fault;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        const Settings& settings = CurrentSettings();
+        delayMs = settings.delayMs;
+        const int n = ++_callCounts[function];
+        for (const FaultRule& rule : settings.faults) {
+            if (rule.function == function && (rule.callNumber == 0 || rule.callNumber == n))
+                fault = rule.code;
+        }
+    }
+    if (delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    return fault;
+}
+
+int32_t Core::CheckPrinterName(const char* name) {
+    if (!name)
+        return kNullArgument;
+    const size_t length = strnlen(name, kMaxPrinterNameBytes + 1);
+    if (length == 0 || length > kMaxPrinterNameBytes)
+        return kBadPrinterName;
+    const auto& offline = CurrentSettings().offline;
+    if (std::find(offline.begin(), offline.end(), Latin1ToUtf8(name)) != offline.end())
+        return kPrinterOffline;
+    return kOk;
+}
+
+Card& Core::CardIn(const std::string& printer) {
+    return _cards[printer];
+} // fed when needed
+
+int32_t Core::Eject(const std::string& printer) {
+    auto it = _cards.find(printer);
+    if (it == _cards.end())
+        return kNoCard;
+    const std::filesystem::path folder =
+        WriteCard(CurrentSettings().outputDir, printer, it->second);
+    _cards.erase(it);
+    _lastCardFolder = folder.string();
+    return folder.empty() ? kOutputFailed : kOk;
+}
+
+int32_t Core::GetHandle(const char* name, uint32_t* handle, int32_t* prnType) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!handle || !prnType)
+        return kNullArgument;
+    *handle = 0;
+    *prnType = 0;
+    if (const int32_t error = CheckPrinterName(name); error != kOk)
+        return error;
+    *handle = _handles.Open(name);
+    *prnType = kVirtualPrinterType;
+    return kOk;
+}
+
+int32_t Core::CloseHandle(uint32_t handle) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::string* printer = nullptr;
+    if (const int32_t error = _handles.Find(handle, printer); error != kOk)
+        return error;
+    _handles.Close(handle);
+    return kOk;
+}
+
+int32_t Core::EjectCard(uint32_t handle) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::string* printer = nullptr;
+    if (const int32_t error = _handles.Find(handle, printer); error != kOk)
+        return error;
+    return Eject(*printer);
+}
+
+int32_t Core::WriteMag(uint32_t handle, int32_t mask, const char* const tracks[3]) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::string* printer = nullptr;
+    if (const int32_t error = _handles.Find(handle, printer); error != kOk)
+        return error;
+    if (mask < 0 || mask > 7)
+        return kBadTrackMask;
+    std::array<std::string, kTrackCount> data;
+    for (size_t t = 0; t < kTrackCount; ++t) { // every track is checked before any is written
+        if (!(mask & (1 << t)))
+            continue;
+        if (!tracks[t])
+            return kNullArgument;
+        data[t].assign(tracks[t], strnlen(tracks[t], MaxTrackLength(t) + 1));
+        if (const int32_t error = CheckTrack(t, data[t]); error != kOk)
+            return error;
+    }
+    Card& card = CardIn(*printer);
+    for (size_t t = 0; t < kTrackCount; ++t)
+        if (mask & (1 << t))
+            card.tracks[t] = data[t];
+    return kOk;
+}
+
+int32_t Core::ReadMag(uint32_t handle, int32_t mask, char* const buffers[3],
+                      int32_t* const lengths[3]) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::string* printer = nullptr;
+    if (const int32_t error = _handles.Find(handle, printer); error != kOk)
+        return error;
+    if (mask < 0 || mask > 7)
+        return kBadTrackMask;
+    const Card& card = CardIn(*printer);
+    std::array<std::string, kTrackCount> data;
+    for (size_t t = 0; t < kTrackCount; ++t) { // every track must fit before any is copied
+        if (!(mask & (1 << t)))
+            continue;
+        if (!buffers[t] || !lengths[t])
+            return kNullArgument;
+        data[t] = ReadBack(t, card.tracks[t], CurrentSettings().stripe[t]);
+        if (*lengths[t] < 0 || data[t].size() + 1 > static_cast<size_t>(*lengths[t]))
+            return kReadBufferTooSmall;
+    }
+    for (size_t t = 0; t < kTrackCount; ++t) {
+        if (!(mask & (1 << t)))
+            continue;
+        std::memcpy(buffers[t], data[t].c_str(), data[t].size() + 1);
+        *lengths[t] = static_cast<int32_t>(data[t].size());
+    }
+    return kOk;
+}
+
+int32_t Core::InitGraphics(const char* name, uint32_t* hDC) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!hDC)
+        return kNullArgument;
+    *hDC = 0;
+    if (const int32_t error = CheckPrinterName(name); error != kOk)
+        return error;
+    GraphicsContext context;
+    context.printer = name;
+    context.canvas = std::make_unique<CardCanvas>();
+    *hDC = _contexts.Open(std::move(context));
+    _openOrder.push_back(*hDC);
+    return kOk;
+}
+
+int32_t Core::PrintGraphics(uint32_t hDC) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    GraphicsContext* context = nullptr;
+    if (const int32_t error = _contexts.Find(hDC, context); error != kOk)
+        return error;
+    Card& card = CardIn(context->printer);
+    if (card.sides.size() >= 2)
+        return kNoSideLeft;
+    card.sides.push_back(context->canvas->Snapshot());
+    ++context->sidesPrinted;
+    return kOk;
+}
+
+int32_t Core::ClearGraphics() {
+    return OnCanvas([](CardCanvas& canvas) {
+        canvas.Clear();
+        return int32_t{kOk};
+    });
+}
+
+int32_t Core::CloseGraphics(uint32_t hDC) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    GraphicsContext* context = nullptr;
+    if (const int32_t error = _contexts.Find(hDC, context); error != kOk)
+        return error;
+    const std::string printer = context->printer;
+    const bool printed = context->sidesPrinted > 0;
+    _contexts.Close(hDC);
+    _openOrder.erase(std::remove(_openOrder.begin(), _openOrder.end(), hDC), _openOrder.end());
+    return printed ? Eject(printer) : kOk;
+}
+
+int32_t Core::IsPrinterReady(const char* name) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return CheckPrinterName(name);
+}
+
+size_t Core::OpenHandleCount() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _handles.OpenCount();
+}
+
+size_t Core::OpenGraphicsCount() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _contexts.OpenCount();
+}
+
+bool Core::HasCard(const std::string& printer) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _cards.count(printer) != 0;
+}
+
+std::string Core::LastCardFolder() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _lastCardFolder;
+}
+
+} // namespace qdxsim

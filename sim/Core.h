@@ -1,0 +1,122 @@
+// The one state behind both virtual libraries: printers by name, handles, graphics contexts and
+// the cards in the printers. Every entry point takes its lock.
+#ifndef QDXSIM_CORE_H
+#define QDXSIM_CORE_H
+
+#include "CardCanvas.h"
+#include "CardOutput.h"
+#include "Errors.h"
+#include "Settings.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qdxsim {
+
+// Handles are handed out in sequence and never reused, so a closed one is told from an unknown one
+// without keeping a record of every handle ever closed.
+template <typename Entry> class HandleTable {
+public:
+    HandleTable(uint32_t first, int32_t unknownError, int32_t closedError)
+        : _first(first), _next(first), _unknownError(unknownError), _closedError(closedError) {}
+
+    uint32_t Open(Entry entry) {
+        const uint32_t handle = _next++;
+        _open.emplace(handle, std::move(entry));
+        return handle;
+    }
+    // kOk with the handle's entry, or why there is none.
+    int32_t Find(uint32_t handle, Entry*& entry) {
+        auto it = _open.find(handle);
+        if (it != _open.end()) {
+            entry = &it->second;
+            return kOk;
+        }
+        return handle >= _first && handle < _next ? _closedError : _unknownError;
+    }
+    void Close(uint32_t handle) { _open.erase(handle); }
+    size_t OpenCount() const { return _open.size(); }
+    std::map<uint32_t, Entry>& Open() { return _open; }
+
+private:
+    uint32_t _first;
+    uint32_t _next;
+    int32_t _unknownError;
+    int32_t _closedError;
+    std::map<uint32_t, Entry> _open;
+};
+
+class Core {
+public:
+    static Core& Instance();
+    ~Core();
+
+    // Applies the settings to a call about to run: waits the configured delay, then returns the
+    // error code the call must fail with, if any.
+    std::optional<int32_t> BeginCall(const char* function);
+
+    int32_t GetHandle(const char* name, uint32_t* handle, int32_t* prnType);
+    int32_t CloseHandle(uint32_t handle);
+    int32_t EjectCard(uint32_t handle);
+    int32_t ReadMag(uint32_t handle, int32_t mask, char* const buffers[3],
+                    int32_t* const lengths[3]);
+    int32_t WriteMag(uint32_t handle, int32_t mask, const char* const tracks[3]);
+
+    int32_t InitGraphics(const char* name, uint32_t* hDC);
+    // Runs a drawing call on the open graphics context.
+    template <typename Draw> int32_t OnCanvas(Draw&& draw) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_openOrder.empty())
+            return kNoGraphicsContext;
+        GraphicsContext* context = nullptr;
+        _contexts.Find(_openOrder.back(), context);
+        return draw(*context->canvas);
+    }
+    int32_t PrintGraphics(uint32_t hDC);
+    int32_t ClearGraphics();
+    int32_t CloseGraphics(uint32_t hDC);
+    int32_t IsPrinterReady(const char* name);
+
+    // For tests and diagnostics: what is still open.
+    size_t OpenHandleCount();
+    size_t OpenGraphicsCount();
+    bool HasCard(const std::string& printer);
+    // Where the last card that left a printer was written; empty when it could not be written.
+    std::string LastCardFolder();
+
+private:
+    struct GraphicsContext {
+        std::string printer;
+        std::unique_ptr<CardCanvas> canvas;
+        int sidesPrinted = 0;
+    };
+
+    Core() = default;
+    const Settings& CurrentSettings(); // under the lock
+    int32_t CheckPrinterName(const char* name);
+    Card& CardIn(const std::string& printer);
+    int32_t Eject(const std::string& printer);
+
+    std::mutex _mutex;
+    std::vector<std::string> _rawSettings;
+    Settings _settings;
+    bool _settingsRead = false;
+    std::set<std::string> _reportedProblems;
+    std::map<std::string, int> _callCounts;
+
+    HandleTable<std::string> _handles{0x1001, kUnknownHandle, kClosedHandle};
+    HandleTable<GraphicsContext> _contexts{0x5001, kUnknownDeviceContext, kClosedDeviceContext};
+    std::vector<uint32_t> _openOrder;   // open graphics contexts; drawing goes to the last
+    std::map<std::string, Card> _cards; // the card in each printer that holds one
+    std::string _lastCardFolder;
+};
+
+} // namespace qdxsim
+
+#endif

@@ -1,0 +1,52 @@
+// What every exported function of the virtual libraries does around its own work.
+#ifndef QDXSIM_LIBRARY_CALL_H
+#define QDXSIM_LIBRARY_CALL_H
+
+#include "Core.h"
+#include "Errors.h"
+
+#include <cstdint>
+
+namespace qdxsim {
+
+// Applies the configured delay and fault, runs the call, writes its error code and turns it into
+// the 1/0 result. No exception crosses into the caller's C code.
+template <typename Body> int32_t LibraryCall(const char* function, int32_t* errValue, Body&& body) {
+    if (!errValue)
+        return 0; // nowhere to say why
+    try {
+        Core& core = Core::Instance();
+        if (const auto fault = core.BeginCall(function)) {
+            *errValue = *fault;
+            return 0;
+        }
+        const int32_t code = body(core);
+        *errValue = code;
+        return code == kOk ? 1 : 0;
+    } catch (...) {
+        *errValue = kInternalFailure;
+        return 0;
+    }
+}
+
+// The version functions write three numbers and have no error code.
+inline int32_t VersionCall(const char* function, int32_t* major, int32_t* minor,
+                           int32_t* engLevel) {
+    if (!major || !minor || !engLevel)
+        return 0;
+    *major = *minor = *engLevel = 0;
+    try {
+        if (Core::Instance().BeginCall(function))
+            return 0;
+    } catch (...) {
+        return 0;
+    }
+    *major = QDX_VERSION_MAJOR;
+    *minor = QDX_VERSION_MINOR;
+    *engLevel = QDX_VERSION_PATCH;
+    return 1;
+}
+
+} // namespace qdxsim
+
+#endif

@@ -1,0 +1,65 @@
+// Pictures: decoded by gdk-pixbuf, scaled into the rectangle.
+#include "CardCanvas.h"
+#include "Errors.h"
+#include "Latin1.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+namespace qdxsim {
+namespace {
+
+constexpr int32_t kMaxPictureSide = 4096;
+
+// cairo wants premultiplied native-endian ARGB; gdk-pixbuf gives RGB or RGBA bytes.
+Surface ToSurface(GdkPixbuf* pixbuf) {
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_surface_flush(surface.get());
+    unsigned char* out = cairo_image_surface_get_data(surface.get());
+    const int outStride = cairo_image_surface_get_stride(surface.get());
+    for (int row = 0; row < height; ++row) {
+        const guchar* in = pixels + static_cast<size_t>(row) * stride;
+        auto* dst = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(row) * outStride);
+        for (int col = 0; col < width; ++col, in += channels) {
+            const uint32_t a = alpha ? in[3] : 255;
+            const auto premultiply = [a](uint32_t c) { return (c * a + 127) / 255; };
+            dst[col] =
+                a << 24 | premultiply(in[0]) << 16 | premultiply(in[1]) << 8 | premultiply(in[2]);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+} // namespace
+
+int32_t DrawPicture(cairo_t* cr, const std::string& path, int32_t x, int32_t y, int32_t width,
+                    int32_t height) {
+    if (!PlausibleCoordinate(x) || !PlausibleCoordinate(y) || width <= 0 || height <= 0 ||
+        width > kMaxPictureSide || height > kMaxPictureSide)
+        return kBadGeometry;
+    GError* error = nullptr;
+    GObject<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file_at_scale(Latin1ToUtf8(path).c_str(), width,
+                                                                height, FALSE, &error));
+    if (error)
+        g_error_free(error);
+    if (!pixbuf)
+        return kPictureUnreadable;
+    Surface picture = ToSurface(pixbuf.get());
+    if (!picture)
+        return kPictureUnreadable;
+    SavedState saved(cr);
+    cairo_set_source_surface(cr, picture.get(), x, y);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    return kOk;
+}
+
+} // namespace qdxsim

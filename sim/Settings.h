@@ -1,0 +1,42 @@
+// The virtual printer's settings, taken from QDX_SIM_* environment variables.
+#ifndef QDXSIM_SETTINGS_H
+#define QDXSIM_SETTINGS_H
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qdxsim {
+
+// A library function made to fail: every call, or only its n-th call.
+struct FaultRule {
+    std::string function;
+    int32_t code = 0;
+    int callNumber = 0; // 0: every call
+};
+
+enum class StripeFault { None, Corrupt, Blank };
+
+struct Settings {
+    std::filesystem::path outputDir;
+    std::vector<std::string> offline;
+    std::vector<FaultRule> faults;
+    std::array<StripeFault, 3> stripe{StripeFault::None, StripeFault::None, StripeFault::None};
+    int delayMs = 0;
+};
+
+// Looks a variable up; nullptr when it is not set.
+using EnvLookup = std::function<const char*(const char*)>;
+
+// Malformed values are left out and described in problems, one text each.
+Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems);
+
+// The names of the sixteen library functions.
+const std::vector<std::string>& LibraryFunctionNames();
+
+} // namespace qdxsim
+
+#endif
