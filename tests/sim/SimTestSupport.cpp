@@ -1,0 +1,129 @@
+#include "SimTestSupport.h"
+
+#include <cairo.h>
+#include <cstdlib>
+#include <fstream>
+#include <zbar.h>
+
+using namespace zbar;
+
+namespace simtest {
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "qdx-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    _path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(_path, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : _name(name) {
+    if (const char* old = std::getenv(name))
+        _old = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (_old)
+        setenv(_name.c_str(), _old->c_str(), 1);
+    else
+        unsetenv(_name.c_str());
+}
+
+int Image::InkIn(int x0, int y0, int x1, int y1) const {
+    int ink = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+            ink += At(x, y).IsWhite() ? 0 : 1;
+    return ink;
+}
+
+std::optional<Image> LoadPng(const fs::path& file) {
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
+    Image image;
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < image.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < image.width; ++x)
+            image.pixels.push_back(
+                {int(row[x] >> 16 & 0xFF), int(row[x] >> 8 & 0xFF), int(row[x] & 0xFF)});
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+std::vector<std::string> DecodeBarcodes(const Image& image) {
+    std::vector<unsigned char> gray;
+    gray.reserve(image.pixels.size());
+    for (const Rgb& p : image.pixels)
+        gray.push_back(static_cast<unsigned char>((p.r * 299 + p.g * 587 + p.b * 114) / 1000));
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_t* frame = zbar_image_create();
+    zbar_image_set_format(frame, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(frame, image.width, image.height);
+    zbar_image_set_data(frame, gray.data(), gray.size(), nullptr);
+    zbar_scan_image(scanner, frame);
+    std::vector<std::string> found;
+    for (const zbar_symbol_t* s = zbar_image_first_symbol(frame); s; s = zbar_symbol_next(s))
+        found.push_back(zbar_symbol_get_data(s));
+    zbar_image_destroy(frame);
+    zbar_image_scanner_destroy(scanner);
+    return found;
+}
+
+void WriteBmp(const fs::path& file, int width, int height, Rgb color) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const uint32_t imageBytes = static_cast<uint32_t>(rowBytes * height);
+    std::vector<unsigned char> bytes(54 + imageBytes, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    bytes[26] = 1;  // planes
+    bytes[28] = 24; // bits per pixel
+    put32(34, imageBytes);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &bytes[54 + static_cast<size_t>(y) * rowBytes + x * 3];
+            p[0] = static_cast<unsigned char>(color.b);
+            p[1] = static_cast<unsigned char>(color.g);
+            p[2] = static_cast<unsigned char>(color.r);
+        }
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<fs::path> CardFolders(const fs::path& printerDir) {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(printerDir, ec))
+        if (entry.is_directory())
+            folders.push_back(entry.path());
+    return folders;
+}
+
+} // namespace simtest

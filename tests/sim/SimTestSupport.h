@@ -1,0 +1,66 @@
+// Helpers for tests that run the virtual card printer: a private output folder, settings set for
+// one test, and reading back what the printer wrote.
+#ifndef SIM_TEST_SUPPORT_H
+#define SIM_TEST_SUPPORT_H
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simtest {
+
+// A fresh folder under the system's temporary folder, removed with its contents at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
+// Sets (or with nullptr, unsets) an environment variable until the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string _name;
+    std::optional<std::string> _old;
+};
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool IsWhite() const { return r == 255 && g == 255 && b == 255; }
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // How many pixels in [x0, x1) x [y0, y1) are not white.
+    int InkIn(int x0, int y0, int x1, int y1) const;
+};
+
+std::optional<Image> LoadPng(const std::filesystem::path& file);
+// Every barcode zbar finds in the image, as its decoded text.
+std::vector<std::string> DecodeBarcodes(const Image& image);
+// A 24-bit Windows bitmap of one colour.
+void WriteBmp(const std::filesystem::path& file, int width, int height, Rgb color);
+
+// The card folders a printer's output folder holds.
+std::vector<std::filesystem::path> CardFolders(const std::filesystem::path& printerDir);
+
+} // namespace simtest
+
+#endif
