@@ -9,6 +9,8 @@ namespace qdxsim {
 namespace {
 
 constexpr int32_t kMaxPictureSide = 4096;
+// Larger pictures would take gigabytes to decode; no card picture needs them.
+constexpr int64_t kMaxSourcePixels = 64LL * 1024 * 1024;
 
 // cairo wants premultiplied native-endian ARGB; gdk-pixbuf gives RGB or RGBA bytes.
 Surface ToSurface(GdkPixbuf* pixbuf) {
@@ -45,11 +47,21 @@ int32_t DrawPicture(cairo_t* cr, const std::string& path, int32_t x, int32_t y, 
     if (!PlausibleCoordinate(x) || !PlausibleCoordinate(y) || width <= 0 || height <= 0 ||
         width > kMaxPictureSide || height > kMaxPictureSide)
         return kBadGeometry;
+    const std::string file = Latin1ToUtf8(path);
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    if (!gdk_pixbuf_get_file_info(file.c_str(), &sourceWidth, &sourceHeight) ||
+        int64_t{sourceWidth} * sourceHeight > kMaxSourcePixels)
+        return kPictureUnreadable;
+    // The whole-file loader, unlike the scaling one, refuses a truncated file.
     GError* error = nullptr;
-    GObject<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file_at_scale(Latin1ToUtf8(path).c_str(), width,
-                                                                height, FALSE, &error));
+    GObject<GdkPixbuf> source(gdk_pixbuf_new_from_file(file.c_str(), &error));
     if (error)
         g_error_free(error);
+    if (!source)
+        return kPictureUnreadable;
+    GObject<GdkPixbuf> pixbuf(
+        gdk_pixbuf_scale_simple(source.get(), width, height, GDK_INTERP_BILINEAR));
     if (!pixbuf)
         return kPictureUnreadable;
     Surface picture = ToSurface(pixbuf.get());

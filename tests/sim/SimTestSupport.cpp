@@ -117,6 +117,22 @@ void WriteBmp(const fs::path& file, int width, int height, Rgb color) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
+void WritePng(const fs::path& file, int width, int height, Rgb color) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    for (int i = 0; i < width; i += 3) {
+        cairo_move_to(cr, i, 0);
+        cairo_line_to(cr, width - i, height);
+    }
+    cairo_stroke(cr);
+    cairo_surface_write_to_png(surface, file.c_str());
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 std::vector<fs::path> CardFolders(const fs::path& printerDir) {
     std::vector<fs::path> folders;
     std::error_code ec;

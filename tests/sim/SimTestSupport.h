@@ -57,6 +57,8 @@ std::optional<Image> LoadPng(const std::filesystem::path& file);
 std::vector<std::string> DecodeBarcodes(const Image& image);
 // A 24-bit Windows bitmap of one colour.
 void WriteBmp(const std::filesystem::path& file, int width, int height, Rgb color);
+// A PNG of one colour with a few lines of noise, so it does not compress to nothing.
+void WritePng(const std::filesystem::path& file, int width, int height, Rgb color);
 
 // The card folders a printer's output folder holds.
 std::vector<std::filesystem::path> CardFolders(const std::filesystem::path& printerDir);

@@ -1,0 +1,156 @@
+// Where the virtual printer's cards go, and when.
+#include "CardOutput.h"
+#include "Errors.h"
+#include "SimTestSupport.h"
+#include "qdx_api.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace qdxsim;
+using namespace simtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every file and folder under root, relative to it.
+std::vector<std::string> Tree(const fs::path& root) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        entries.push_back(fs::relative(entry.path(), root).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+int32_t PrintOneSide(const char* printer) {
+    uint32_t hDC = 0;
+    int32_t err = -1;
+    QDXGDIInitGraphics(printer, &hDC, &err);
+    QDXGDIDrawLine(0, 0, 100, 100, 0, 3.0f, &err);
+    QDXGDIPrintGraphics(hDC, &err);
+    QDXGDICloseGraphics(hDC, &err);
+    return err;
+}
+
+// Ends the process normally, with the card still in the printer.
+void LeaveACardAndExit(const char* printer) {
+    uint32_t handle = 0;
+    int32_t type = 0, err = -1;
+    QDXGetHandle(&handle, printer, &type, &err);
+    QDXPRNWriteMag(handle, type, 2, nullptr, "4242", nullptr, &err);
+    std::exit(err);
+}
+
+class Output : public ::testing::Test {
+protected:
+    TempDir root;
+    fs::path out = root.path() / "cards";
+    ScopedEnv output{"QDX_SIM_OUTPUT", out.c_str()};
+};
+
+} // namespace
+
+TEST(SafePathComponent, OneHarmlessFolderName) {
+    const struct {
+        std::string name;
+        std::string folder;
+    } cases[] = {
+        {"Card Printer 1", "Card Printer 1"},
+        {"../x", ".._x"},
+        {"a/b", "a_b"},
+        {"a\\b", "a_b"},
+        {"..", "_.."},
+        {".", "_."},
+        {"tab\there\n", "tab_here_"},
+        {"del\x7F", "del_"},
+        {"Caf\xE9", "Caf\xC3\xA9"}, // the libraries' Latin-1 becomes UTF-8
+        {std::string(255, '\xE9'), std::string(254, 'x')},
+    };
+    for (const auto& c : cases) {
+        const std::string safe = SafePathComponent(c.name);
+        if (c.name.size() == 255) { // 510 bytes of UTF-8, cut to whole characters
+            EXPECT_EQ(safe.size(), 254u);
+            EXPECT_EQ(safe.substr(0, 2), "\xC3\xA9");
+        } else {
+            EXPECT_EQ(safe, c.folder);
+        }
+    }
+}
+
+TEST_F(Output, PrinterNamesNeverLeadOutsideTheOutputFolder) {
+    for (const char* name : {"../x", "a/b", "..", "/etc"})
+        EXPECT_EQ(PrintOneSide(name), kOk) << name;
+    EXPECT_EQ(Tree(root.path()).front(), "cards");
+    for (const std::string& entry : Tree(root.path()))
+        EXPECT_EQ(entry.rfind("cards", 0), 0u) << entry;
+    for (const char* folder : {".._x", "a_b", "_..", "_etc"})
+        EXPECT_EQ(CardFolders(out / folder).size(), 1u) << folder;
+}
+
+TEST_F(Output, ALinkedPrinterFolderIsRefused) {
+    TempDir elsewhere;
+    fs::create_directories(out);
+    fs::create_directory_symlink(elsewhere.path(), out / "Linked");
+    EXPECT_EQ(PrintOneSide("Linked"), kOutputFailed);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+TEST_F(Output, TheCardStaysBetweenTheStripeAndThePrintJob) {
+    uint32_t handle = 0;
+    int32_t type = 0, err = -1;
+    ASSERT_EQ(QDXGetHandle(&handle, "Kept", &type, &err), 1);
+    ASSERT_EQ(QDXPRNWriteMag(handle, type, 5, "ABC", "", "123", &err), 1);
+    ASSERT_EQ(QDXCloseHandle(handle, &err), 1);
+    EXPECT_FALSE(fs::exists(out / "Kept"));
+
+    uint32_t hDC = 0;
+    ASSERT_EQ(QDXGDIInitGraphics("Kept", &hDC, &err), 1);
+    ASSERT_EQ(QDXGDIPrintGraphics(hDC, &err), 1);
+    ASSERT_EQ(QDXGDIPrintGraphics(hDC, &err), 1);
+    EXPECT_EQ(QDXGDIPrintGraphics(hDC, &err), 0) << "a card has two sides";
+    EXPECT_EQ(err, kNoSideLeft);
+    ASSERT_EQ(QDXGDICloseGraphics(hDC, &err), 1);
+
+    const auto cards = CardFolders(out / "Kept");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(Tree(cards[0]), (std::vector<std::string>{"back.png", "front.png", "stripe.txt"}));
+    EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"), "track1=ABC\ntrack2=\ntrack3=123\n");
+}
+
+TEST_F(Output, EjectWritesTheCardOut) {
+    uint32_t handle = 0;
+    int32_t type = 0, err = -1;
+    ASSERT_EQ(QDXGetHandle(&handle, "Ejecting", &type, &err), 1);
+    EXPECT_EQ(QDXPRNEjectCard(handle, type, &err), 0);
+    EXPECT_EQ(err, kNoCard);
+    ASSERT_EQ(QDXPRNWriteMag(handle, type, 1, "HELLO", nullptr, nullptr, &err), 1);
+    ASSERT_EQ(QDXPRNEjectCard(handle, type, &err), 1);
+    QDXCloseHandle(handle, &err);
+    const auto cards = CardFolders(out / "Ejecting");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(Tree(cards[0]), std::vector<std::string>{"stripe.txt"});
+    EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"), "track1=HELLO\ntrack2=\ntrack3=\n");
+}
+
+TEST_F(Output, AContextClosedWithoutPrintingLeavesTheCardAlone) {
+    uint32_t hDC = 0;
+    int32_t err = -1;
+    ASSERT_EQ(QDXGDIInitGraphics("Unprinted", &hDC, &err), 1);
+    ASSERT_EQ(QDXGDICloseGraphics(hDC, &err), 1);
+    EXPECT_FALSE(fs::exists(out / "Unprinted"));
+}
+
+TEST_F(Output, ACardStillInAPrinterIsWrittenWhenTheLibraryUnloads) {
+    EXPECT_EXIT(LeaveACardAndExit("Unloading"), ::testing::ExitedWithCode(0), "");
+    const auto cards = CardFolders(out / "Unloading");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"), "track1=\ntrack2=4242\ntrack3=\n");
+}
