@@ -1,0 +1,17 @@
+// The folder the sample picture is read from: the executable's own folder.
+#ifndef PICTURE_FOLDER_H
+#define PICTURE_FOLDER_H
+
+#include <string>
+
+enum class PathStyle { Windows, Posix };
+
+// The executable's folder with its drive and without a trailing separator:
+// C:\Tools\Sample\prog.exe -> C:\Tools\Sample, C:\prog.exe -> C:, \\srv\pub\Sample\prog.exe ->
+// \\srv\pub\Sample; /opt/bench/prog -> /opt/bench, /prog -> "" (the print job adds the separator).
+std::u16string PictureFolderFromExePath(const std::u16string& exePath, PathStyle style);
+
+// The running executable's picture folder.
+std::u16string PictureFolder();
+
+#endif

@@ -1,0 +1,52 @@
+#include "PrinterComboBox.h"
+
+#include <QCollator>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <algorithm>
+
+PrinterComboBox::PrinterComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert); // typed text never becomes an item
+    setCompleter(nullptr);                // completion is done here, selecting as it goes
+    connect(lineEdit(), &QLineEdit::textEdited, this, &PrinterComboBox::OnTextEdited);
+}
+
+void PrinterComboBox::SetSortedItems(const QStringList& names) {
+    QStringList sorted = names;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+    clear();
+    addItems(sorted);
+    setCurrentIndex(-1);
+    _lastText.clear();
+}
+
+void PrinterComboBox::OnTextEdited(const QString& typed) {
+    const bool deleting = typed.size() < _lastText.size() && _lastText.startsWith(typed);
+    int match = -1;
+    if (!typed.isEmpty()) {
+        for (int i = 0; i < count() && match < 0; ++i)
+            if (itemText(i).startsWith(typed, Qt::CaseInsensitive))
+                match = i;
+    }
+    QLineEdit* edit = lineEdit();
+    const int cursor = edit->cursorPosition();
+    {
+        // Qt would otherwise keep the last pick while the text no longer names it.
+        const QSignalBlocker blocker(edit);
+        setCurrentIndex(match);
+        if (match >= 0 && !deleting && cursor == typed.size()) {
+            const QString full = itemText(match);
+            edit->setText(full);
+            edit->setSelection(full.size(), typed.size() - full.size()); // the completed tail
+        } else {
+            edit->setText(typed);
+            edit->setCursorPosition(cursor);
+        }
+    }
+    _lastText = edit->text();
+}

@@ -1,0 +1,24 @@
+// The printer drop-down: editable, sorted, completing typed text inline, as the platform's sorted
+// auto-completing combo box does.
+#ifndef PRINTER_COMBO_BOX_H
+#define PRINTER_COMBO_BOX_H
+
+#include <QComboBox>
+#include <QStringList>
+
+class PrinterComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PrinterComboBox(QWidget* parent = nullptr);
+
+    // Replaces the items with the names, sorted case-insensitively in the user's locale, and
+    // selects nothing.
+    void SetSortedItems(const QStringList& names);
+
+private:
+    void OnTextEdited(const QString& typed);
+
+    QString _lastText;
+};
+
+#endif
