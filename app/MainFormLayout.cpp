@@ -1,6 +1,7 @@
 // The window's controls: positions, sizes, captions, fonts and tab order.
 #include "MainFormApplication.h"
 #include "PrinterComboBox.h"
+#include "WindowFont.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -8,13 +9,6 @@
 #include <QPushButton>
 
 namespace {
-
-QFont Tahoma(int pixelHeight, bool bold) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
 
 template <typename Control>
 Control* Make(QWidget* parent, const char* name, int left, int top, int width, int height,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,7 @@ struct Response {
     std::array<std::optional<std::string>, 3> tracks;
     std::array<int32_t, 3> version{}; // the GetSDKVer functions
     bool throwError = false;          // the call throws FakeFailure instead of returning
+    std::function<void()> during;     // runs inside the call, as if the printer were working
 };
 
 struct FakeFailure : std::runtime_error {

@@ -102,6 +102,8 @@ Response Record(Call call, const int32_t* errValue) {
 }
 
 int32_t Finish(const Response& response, int32_t* errValue) {
+    if (response.during)
+        response.during();
     if (response.throwError)
         throw FakeFailure("scripted failure");
     if (errValue)

@@ -1,0 +1,198 @@
+// The window's layout, start-up, printer list and closing.
+#include "WindowFixture.h"
+
+#include <set>
+
+using fakeqdx::CallNames;
+using Names = std::vector<std::string>;
+
+TEST_F(Window, ControlsAsDesigned) {
+    form = std::make_unique<TMainForm>([] { return QStringList{}; });
+    EXPECT_EQ(form->windowTitle(), "Tamsel Sample Code - Printing and Magnetic Encoding");
+    EXPECT_EQ(form->size(), QSize(616, 478));
+    EXPECT_EQ(form->font().family(), "Tahoma");
+    EXPECT_EQ(form->font().pixelSize(), 11);
+
+    const struct {
+        const char* name;
+        const char* parent;
+        QRect geometry;
+        QString caption;
+        bool enabled;
+    } controls[] = {
+        {"GroupBox1", "", {24, 16, 569, 81}, "DLL Versions:", true},
+        {"lblVersions", "GroupBox1", {24, 32, 111, 19}, "No Dlls Found", true},
+        {"lblVersions1", "GroupBox1", {24, 63, 5, 19}, "", true},
+        {"GroupBox2", "", {24, 104, 569, 73}, "Printers :", true},
+        {"cboPrn", "GroupBox2", {24, 24, 449, 27}, "", true},
+        {"gbPrint", "", {24, 183, 569, 73}, "Printer Selections:", true},
+        {"chkboxFront", "gbPrint", {32, 24, 81, 25}, "Front", false},
+        {"chkboxBack", "gbPrint", {160, 24, 81, 25}, "Back", false},
+        {"gbMag", "", {24, 262, 569, 73}, "Magnetic Encoder:", true},
+        {"chkboxMagEncoder", "gbMag", {32, 24, 81, 25}, "Check", false},
+        {"GroupBox5", "", {24, 341, 569, 69}, "Status:", true},
+        {"lblStatus", "GroupBox5", {32, 32, 5, 19}, "", true},
+        {"btnSubmit", "", {417, 434, 80, 33}, "Submit", true},
+        {"btnExit", "", {512, 434, 81, 33}, "Exit", true},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* control = Get<QWidget>(c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->parentWidget()->objectName(), c.parent);
+        EXPECT_EQ(control->geometry(), c.geometry);
+        EXPECT_EQ(control->isEnabled(), c.enabled);
+        QString caption;
+        if (auto* group = qobject_cast<QGroupBox*>(control))
+            caption = group->title();
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            caption = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            caption = button->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            caption = combo->currentText();
+        EXPECT_EQ(caption, c.caption);
+        if (auto* box = qobject_cast<QCheckBox*>(control))
+            EXPECT_FALSE(box->isChecked());
+        // Groups are bold 16, buttons bold 11; everything else takes its group's font.
+        const bool button = qobject_cast<QPushButton*>(control) != nullptr;
+        const QFont font = control->font();
+        EXPECT_EQ(font.family(), "Tahoma");
+        EXPECT_EQ(font.pixelSize(), button ? 11 : 16);
+        EXPECT_TRUE(font.bold());
+    }
+    EXPECT_EQ(QFontInfo(Get<QGroupBox>("GroupBox1")->font()).family(), "Tahoma");
+    EXPECT_TRUE(QFontInfo(Get<QGroupBox>("GroupBox1")->font()).bold());
+}
+
+TEST_F(Window, TabOrderRunsThroughTheControls) {
+    Start();
+    Printers()->setFocus();
+    QStringList order;
+    for (int i = 0; i < 7; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && focus->objectName().isEmpty()) // the combo box's own edit field
+            focus = focus->parentWidget();
+        order << (focus ? focus->objectName() : QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{"cboPrn", "chkboxFront", "chkboxBack", "chkboxMagEncoder",
+                                  "btnSubmit", "btnExit", "cboPrn"}));
+}
+
+TEST_F(Window, StartUpListsPrintersAndShowsVersions) {
+    Start({"zeta", "Beta", "alpha", "Gamma"});
+    QStringList items;
+    for (int i = 0; i < Printers()->count(); ++i)
+        items << Printers()->itemText(i);
+    EXPECT_EQ(items, (QStringList{"alpha", "Beta", "Gamma", "zeta"}));
+    EXPECT_EQ(Printers()->currentIndex(), -1);
+    EXPECT_EQ(Printers()->currentText(), "");
+    EXPECT_EQ(Get<QLabel>("lblVersions")->text(), "Graphics: 1.2.3; Printer: 4.5.6; ");
+    EXPECT_EQ(Get<QLabel>("lblVersions1")->text(), "");
+    EXPECT_GT(Get<QLabel>("lblVersions")->width(), 111) << "the label grew with its text";
+    for (const char* name : {"gbPrint", "gbMag", "chkboxFront", "chkboxBack", "chkboxMagEncoder"})
+        EXPECT_TRUE(Get<QWidget>(name)->isEnabled()) << name;
+    // Shown, then activated: initialised twice, as the window always has been.
+    EXPECT_EQ(fakeqdx::Count("QDXPRNGetSDKVer"), 2);
+    EXPECT_EQ(fakeqdx::Count("QDXGDIGetSDKVer"), 2);
+    EXPECT_EQ(CallNames(),
+              (Names{"QDXPRNGetSDKVer", "QDXGDIGetSDKVer", "QDXPRNGetSDKVer", "QDXGDIGetSDKVer"}));
+}
+
+TEST_F(Window, NoPrintersInstalled) {
+    Start({});
+    EXPECT_EQ(Printers()->count(), 0);
+    EXPECT_EQ(Printers()->currentIndex(), -1);
+    Submit();
+    EXPECT_EQ(Status(), "No Printer Selected");
+}
+
+TEST_F(Window, ComingBackToTheWindowKeepsListAndPick) {
+    Start();
+    Pick("Card B");
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(form.get(), &deactivate);
+    form->showMinimized();
+    form->showNormal();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form.get(), &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(Printers()->currentText(), "Card B");
+    EXPECT_EQ(Printers()->count(), 2);
+    EXPECT_EQ(fakeqdx::Count("QDXPRNGetSDKVer"), 2);
+}
+
+TEST_F(Window, TypedTextSelectsTheFirstPrinterItBegins) {
+    Start({"Office Laser", "Card Printer 2", "card printer 1", "Card Front"});
+    QLineEdit* edit = Printers()->lineEdit();
+    const struct {
+        const char* typed;
+        QString selected; // empty: nothing selected
+        QString shown;
+    } cases[] = {
+        {"card p", "card printer 1", "card printer 1"},
+        {"CARD F", "Card Front", "Card Front"},
+        {"Card Printer 2", "Card Printer 2", "Card Printer 2"},
+        {"o", "Office Laser", "Office Laser"},
+        {"Cardx", "", "Cardx"},
+        {"zzz", "", "zzz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Pick("Office Laser"); // an earlier pick never survives text that names nothing
+        edit->clear();
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(Printers()->currentIndex() >= 0 ? Printers()->currentText() : QString(),
+                  c.selected);
+        EXPECT_EQ(edit->text(), c.shown);
+        if (!c.selected.isEmpty()) // the completed tail is selected, ready to be typed over
+            EXPECT_EQ(edit->selectedText(), c.shown.mid(static_cast<int>(strlen(c.typed))));
+    }
+    // Backspace removes the completion without completing again.
+    edit->clear();
+    QTest::keyClicks(edit, "Off");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "Off");
+    EXPECT_EQ(Printers()->currentText(), "Off");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "Of");
+    EXPECT_EQ(Printers()->itemText(Printers()->currentIndex()), "Office Laser");
+    // Typed text never becomes an item.
+    edit->clear();
+    QTest::keyClicks(edit, "New Printer");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Printers()->count(), 4);
+    EXPECT_EQ(Printers()->currentIndex(), -1);
+}
+
+TEST_F(Window, ClosingClosesTheHandleOnlyWhenOneIsOpen) {
+    const struct {
+        const char* what;
+        int submits;
+        bool check;
+        int closes; // QDXCloseHandle calls in all
+    } cases[] = {
+        {"no request", 0, false, 0},
+        {"one request without the stripe", 1, false, 1},
+        {"two requests without the stripe", 2, false, 2},
+        {"one request with the stripe", 1, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Start();
+        Pick("Card A");
+        Tick(true, false, c.check);
+        for (int i = 0; i < c.submits; ++i)
+            Submit();
+        QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(fakeqdx::Count("QDXCloseHandle"), c.closes);
+        EXPECT_EQ(fakeqdx::Count("QDXCloseHandle"), fakeqdx::Count("QDXGetHandle"));
+        const auto closes = fakeqdx::CallsTo("QDXCloseHandle");
+        std::set<int64_t> closed;
+        for (const auto& close : closes)
+            EXPECT_TRUE(closed.insert(close.args[0].number).second) << "closed twice";
+    }
+}
