@@ -4,6 +4,7 @@
 
 #include "FakeQdx.h"
 #include "MainFormApplication.h"
+#include "QtPrinting.h"
 
 #include <QApplication>
 #include <QCheckBox>
