@@ -1,6 +1,7 @@
 #include "PrinterComboBox.h"
 
 #include <QCollator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -10,6 +11,15 @@ PrinterComboBox::PrinterComboBox(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert); // typed text never becomes an item
     setCompleter(nullptr);                // completion is done here, selecting as it goes
     connect(lineEdit(), &QLineEdit::textEdited, this, &PrinterComboBox::OnTextEdited);
+    lineEdit()->installEventFilter(this);
+}
+
+bool PrinterComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        _deleting = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void PrinterComboBox::SetSortedItems(const QStringList& names) {
@@ -22,11 +32,12 @@ void PrinterComboBox::SetSortedItems(const QStringList& names) {
     clear();
     addItems(sorted);
     setCurrentIndex(-1);
-    _lastText.clear();
 }
 
 void PrinterComboBox::OnTextEdited(const QString& typed) {
-    const bool deleting = typed.size() < _lastText.size() && _lastText.startsWith(typed);
+    // Completing again after Backspace would only put back what the operator just removed.
+    const bool deleting = _deleting;
+    _deleting = false;
     int match = -1;
     if (!typed.isEmpty()) {
         for (int i = 0; i < count() && match < 0; ++i)
@@ -48,5 +59,4 @@ void PrinterComboBox::OnTextEdited(const QString& typed) {
             edit->setCursorPosition(cursor);
         }
     }
-    _lastText = edit->text();
 }

@@ -15,10 +15,13 @@ public:
     // selects nothing.
     void SetSortedItems(const QStringList& names);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnTextEdited(const QString& typed);
 
-    QString _lastText;
+    bool _deleting = false; // the edit in progress comes from Backspace or Delete
 };
 
 #endif

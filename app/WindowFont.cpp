@@ -9,9 +9,9 @@ void LoadTahomaOnce() {
     static const bool loaded = [] {
         if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
             return true;
-        for (const char* file :
-             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        // Only the regular face: Wine's bold face is drawn barely heavier than the regular one, so
+        // bold captions read as bold only when synthesised from the regular face.
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
         return true;
     }();
     (void)loaded;

@@ -149,6 +149,13 @@ TEST_F(Window, TypedTextSelectsTheFirstPrinterItBegins) {
         if (!c.selected.isEmpty()) // the completed tail is selected, ready to be typed over
             EXPECT_EQ(edit->selectedText(), c.shown.mid(static_cast<int>(strlen(c.typed))));
     }
+    // Every key completes again, as long as the text begins a name.
+    edit->clear();
+    for (const QString& typed : {"o", "of", "off", "offi"}) {
+        QTest::keyClicks(edit, typed.right(1));
+        EXPECT_EQ(edit->text(), "Office Laser") << typed.toStdString();
+        EXPECT_EQ(edit->selectedText(), QString("Office Laser").mid(typed.size()));
+    }
     // Backspace removes the completion without completing again.
     edit->clear();
     QTest::keyClicks(edit, "Off");
