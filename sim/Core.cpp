@@ -67,6 +67,7 @@ std::optional<int32_t> Core::BeginCall(const char* function) {
         std::lock_guard<std::mutex> lock(_mutex);
         const Settings& settings = CurrentSettings();
         delayMs = settings.delayMs;
+        ++_totalCalls[function];
         const int n = ++_callCounts[function];
         for (const FaultRule& rule : settings.faults) {
             if (rule.function == function && (rule.callNumber == 0 || rule.callNumber == n))
@@ -211,7 +212,6 @@ int32_t Core::PrintGraphics(uint32_t hDC) {
     if (card.sides.size() >= 2)
         return kNoSideLeft;
     card.sides.push_back(context->canvas->Snapshot());
-    ++context->sidesPrinted;
     return kOk;
 }
 
@@ -228,10 +228,10 @@ int32_t Core::CloseGraphics(uint32_t hDC) {
     if (const int32_t error = _contexts.Find(hDC, context); error != kOk)
         return error;
     const std::string printer = context->printer;
-    const bool printed = context->sidesPrinted > 0;
     _contexts.Close(hDC);
     _openOrder.erase(std::remove(_openOrder.begin(), _openOrder.end(), hDC), _openOrder.end());
-    return printed ? Eject(printer) : kOk;
+    // The print job ends here: a card in the printer leaves it, printed or not.
+    return _cards.count(printer) != 0 ? Eject(printer) : kOk;
 }
 
 int32_t Core::IsPrinterReady(const char* name) {
@@ -252,6 +252,12 @@ size_t Core::OpenGraphicsCount() {
 bool Core::HasCard(const std::string& printer) {
     std::lock_guard<std::mutex> lock(_mutex);
     return _cards.count(printer) != 0;
+}
+
+int Core::CallCount(const std::string& function) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto it = _totalCalls.find(function);
+    return it == _totalCalls.end() ? 0 : it->second;
 }
 
 std::string Core::LastCardFolder() {

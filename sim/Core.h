@@ -87,6 +87,8 @@ public:
     size_t OpenHandleCount();
     size_t OpenGraphicsCount();
     bool HasCard(const std::string& printer);
+    // How often a library function has been called in this process.
+    int CallCount(const std::string& function);
     // Where the last card that left a printer was written; empty when it could not be written.
     std::string LastCardFolder();
 
@@ -94,7 +96,6 @@ private:
     struct GraphicsContext {
         std::string printer;
         std::unique_ptr<CardCanvas> canvas;
-        int sidesPrinted = 0;
     };
 
     Core() = default;
@@ -108,7 +109,8 @@ private:
     Settings _settings;
     bool _settingsRead = false;
     std::set<std::string> _reportedProblems;
-    std::map<std::string, int> _callCounts;
+    std::map<std::string, int> _callCounts; // since the fault list took effect
+    std::map<std::string, int> _totalCalls;
 
     HandleTable<std::string> _handles{0x1001, kUnknownHandle, kClosedHandle};
     HandleTable<GraphicsContext> _contexts{0x5001, kUnknownDeviceContext, kClosedDeviceContext};

@@ -76,8 +76,9 @@ QDX_EXPORT int32_t QDX_CALL QDXGDIClearGraphics(int32_t* errValue) {
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDICloseGraphics(uint32_t hDC, int32_t* errValue) {
-    return LibraryCall("QDXGDICloseGraphics", errValue,
-                       [&](Core& core) { return core.CloseGraphics(hDC); });
+    return LibraryCall(
+        "QDXGDICloseGraphics", errValue, [&](Core& core) { return core.CloseGraphics(hDC); },
+        qdxsim::OnFault::ReleaseAnyway);
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIIsPrinterReady(const char* drvName, int32_t* errValue) {

@@ -9,14 +9,23 @@
 
 namespace qdxsim {
 
+// What a configured fault does to a call: most calls fail without doing anything; the calls that
+// release something (a handle, a graphics context, the card) release it and then report the fault,
+// as a driver frees its handle even when it reports an error.
+enum class OnFault { Skip, ReleaseAnyway };
+
 // Applies the configured delay and fault, runs the call, writes its error code and turns it into
 // the 1/0 result. No exception crosses into the caller's C code.
-template <typename Body> int32_t LibraryCall(const char* function, int32_t* errValue, Body&& body) {
+template <typename Body>
+int32_t LibraryCall(const char* function, int32_t* errValue, Body&& body,
+                    OnFault onFault = OnFault::Skip) {
     if (!errValue)
         return 0; // nowhere to say why
     try {
         Core& core = Core::Instance();
         if (const auto fault = core.BeginCall(function)) {
+            if (onFault == OnFault::ReleaseAnyway)
+                body(core);
             *errValue = *fault;
             return 0;
         }

@@ -14,14 +14,16 @@ QDX_EXPORT int32_t QDX_CALL QDXGetHandle(uint32_t* handle, const char* drvName, 
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXCloseHandle(uint32_t handle, int32_t* errValue) {
-    return LibraryCall("QDXCloseHandle", errValue,
-                       [&](Core& core) { return core.CloseHandle(handle); });
+    return LibraryCall(
+        "QDXCloseHandle", errValue, [&](Core& core) { return core.CloseHandle(handle); },
+        qdxsim::OnFault::ReleaseAnyway);
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXPRNEjectCard(uint32_t handle, int32_t /*prnType*/,
                                             int32_t* errValue) {
-    return LibraryCall("QDXPRNEjectCard", errValue,
-                       [&](Core& core) { return core.EjectCard(handle); });
+    return LibraryCall(
+        "QDXPRNEjectCard", errValue, [&](Core& core) { return core.EjectCard(handle); },
+        qdxsim::OnFault::ReleaseAnyway);
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXPRNReadMag(uint32_t handle, int32_t /*prnType*/, int32_t trksToRead,

@@ -140,12 +140,23 @@ TEST_F(Output, EjectWritesTheCardOut) {
     EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"), "track1=HELLO\ntrack2=\ntrack3=\n");
 }
 
-TEST_F(Output, AContextClosedWithoutPrintingLeavesTheCardAlone) {
+TEST_F(Output, ThePrintJobsEndTakesOutWhateverCardIsIn) {
     uint32_t hDC = 0;
     int32_t err = -1;
     ASSERT_EQ(QDXGDIInitGraphics("Unprinted", &hDC, &err), 1);
     ASSERT_EQ(QDXGDICloseGraphics(hDC, &err), 1);
-    EXPECT_FALSE(fs::exists(out / "Unprinted"));
+    EXPECT_FALSE(fs::exists(out / "Unprinted")) << "no card was fed for a job that printed nothing";
+
+    uint32_t handle = 0;
+    int32_t type = 0;
+    ASSERT_EQ(QDXGetHandle(&handle, "Unprinted", &type, &err), 1);
+    ASSERT_EQ(QDXPRNWriteMag(handle, type, 1, "ONLY", nullptr, nullptr, &err), 1);
+    QDXCloseHandle(handle, &err);
+    ASSERT_EQ(QDXGDIInitGraphics("Unprinted", &hDC, &err), 1);
+    ASSERT_EQ(QDXGDICloseGraphics(hDC, &err), 1);
+    const auto cards = CardFolders(out / "Unprinted");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(Tree(cards[0]), std::vector<std::string>{"stripe.txt"});
 }
 
 TEST_F(Output, ACardStillInAPrinterIsWrittenWhenTheLibraryUnloads) {

@@ -107,6 +107,19 @@ TEST(Settings, FaultsMakeTheNamedCallFail) {
     }
     EXPECT_EQ(codes, (std::vector<int32_t>{0, 12, 0}));
     QDXGDICloseGraphics(hDC, &err);
+    {
+        // A failing close still releases: the handle is gone all the same.
+        ScopedEnv closing("QDX_SIM_FAIL", "QDXCloseHandle=5");
+        uint32_t handle = 0;
+        int32_t type = 0;
+        ASSERT_EQ(QDXGetHandle(&handle, "Faulty", &type, &err), 1);
+        EXPECT_EQ(QDXCloseHandle(handle, &err), 0);
+        EXPECT_EQ(err, 5);
+        EXPECT_EQ(QDXCloseHandle(handle, &err), 0);
+        EXPECT_EQ(err, 5);
+        EXPECT_EQ(QDXPRNEjectCard(handle, type, &err), 0);
+        EXPECT_EQ(err, kClosedHandle);
+    }
     int32_t major = 9, minor = 9, eng = 9;
     {
         ScopedEnv versions("QDX_SIM_FAIL", "QDXPRNGetSDKVer=1");
