@@ -29,7 +29,9 @@ struct Counts {
             c.calls[f] = qdxsim::Core::Instance().CallCount(f);
         return c;
     }
-    int Since(const Counts& before, const char* f) const { return calls.at(f) - before.calls.at(f); }
+    int Since(const Counts& before, const char* f) const {
+        return calls.at(f) - before.calls.at(f);
+    }
 };
 
 } // namespace
@@ -43,9 +45,12 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
     } cases[] = {
         {"QDXGetHandle", "Mag Encoder Open Error: 77", Card::NeverFed}, // nothing else ran
         {"QDXCloseHandle", "Printing Successfully completed", Card::LeftThePrinter},
-        {"QDXPRNEjectCard", "Printing Successfully completed", Card::LeftThePrinter}, // not called: Front is ticked
-        {"QDXPRNReadMag", "Mag Error: Encoded vs. Read; Printing Successfully completed", Card::LeftThePrinter},
-        {"QDXPRNWriteMag", "Mag Error: Encoded vs. Read; Printing Successfully completed", Card::LeftThePrinter},
+        {"QDXPRNEjectCard", "Printing Successfully completed",
+         Card::LeftThePrinter}, // not called: Front is ticked
+        {"QDXPRNReadMag", "Mag Error: Encoded vs. Read; Printing Successfully completed",
+         Card::LeftThePrinter},
+        {"QDXPRNWriteMag", "Mag Error: Encoded vs. Read; Printing Successfully completed",
+         Card::LeftThePrinter},
         {"QDXPRNGetSDKVer", "Printing Successfully completed", Card::LeftThePrinter},
         // No context opened, so no print job could take the card out: it stays in the printer.
         {"QDXGDIInitGraphics", "Printing CloseGraphics Error: 201", Card::StaysInThePrinter},
@@ -56,7 +61,8 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
         {"QDXGDIPrintGraphics", "Printing PrintGraphics Error: 77", Card::LeftThePrinter},
         {"QDXGDIClearGraphics", "Printing ClearGraphics Error: 77", Card::LeftThePrinter},
         {"QDXGDICloseGraphics", "Printing CloseGraphics Error: 77", Card::LeftThePrinter},
-        {"QDXGDIIsPrinterReady", "Printing Successfully completed", Card::LeftThePrinter}, // not called
+        {"QDXGDIIsPrinterReady", "Printing Successfully completed",
+         Card::LeftThePrinter}, // not called
         {"QDXGDIGetSDKVer", "Printing Successfully completed", Card::LeftThePrinter},
     };
     qdxsim::Core& core = qdxsim::Core::Instance();
@@ -90,7 +96,8 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
         EXPECT_EQ(core.OpenHandleCount(), 0u);
         EXPECT_EQ(core.OpenGraphicsCount(), 0u);
         EXPECT_EQ(core.HasCard(printer), c.card == Card::StaysInThePrinter);
-        EXPECT_EQ(CardFolders(out.path() / printer).size(), c.card == Card::LeftThePrinter ? 1u : 0u);
+        EXPECT_EQ(CardFolders(out.path() / printer).size(),
+                  c.card == Card::LeftThePrinter ? 1u : 0u);
         if (core.HasCard(printer)) { // take it out before the next case
             uint32_t handle = 0;
             int32_t type = 0, err = 0;

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!hDC && !QDXGDIInitGraphics("Fuzz barcode", &hDC, &err))
         abort();
     QDXGDIClearGraphics(&err);
-    const int32_t result =
-        QDXGDIDrawBarCode(x, y, rotation, type, 1, multiplier, height, textUnder, text.c_str(), &err);
+    const int32_t result = QDXGDIDrawBarCode(x, y, rotation, type, 1, multiplier, height, textUnder,
+                                             text.c_str(), &err);
     if (result != (err == 0 ? 1 : 0))
         abort();
     return 0;

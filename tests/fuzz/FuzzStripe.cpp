@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t err = 0;
     if (!handle && !QDXGetHandle(&handle, "Fuzz stripe", &type, &err))
         abort();
-    const int32_t written =
-        QDXPRNWriteMag(handle, type, mask, tracks[0].c_str(), tracks[1].c_str(),
-                       tracks[2].c_str(), &err);
+    const int32_t written = QDXPRNWriteMag(handle, type, mask, tracks[0].c_str(), tracks[1].c_str(),
+                                           tracks[2].c_str(), &err);
     if (written != (err == 0 ? 1 : 0))
         abort();
 
@@ -27,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t bytes = capacity > 0 ? static_cast<size_t>(capacity) : 1;
     std::vector<char> b1(bytes), b2(bytes), b3(bytes);
     int32_t len[3] = {capacity, capacity, capacity};
-    QDXPRNReadMag(handle, type, 7, b1.data(), &len[0], b2.data(), &len[1], b3.data(), &len[2], &err);
+    QDXPRNReadMag(handle, type, 7, b1.data(), &len[0], b2.data(), &len[1], b3.data(), &len[2],
+                  &err);
 
     char big[3][128];
     int32_t bigLen[3] = {128, 128, 128};

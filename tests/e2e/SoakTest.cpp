@@ -1,0 +1,82 @@
+// Many requests in one process on the virtual printer: nothing left open, no descriptor leaked,
+// memory flat once warmed up.
+#include "Core.h"
+#include "MainFormApplication.h"
+#include "SimTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace simtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+long ResidentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+} // namespace
+
+TEST(Soak, ManyRequestsLeaveNothingBehind) {
+    const int requests = std::atoi(qgetenv("QDX_SOAK_REQUESTS").isEmpty()
+                                       ? "10000"
+                                       : qgetenv("QDX_SOAK_REQUESTS").constData());
+    const char* const printer = "Soak Printer";
+    TempDir out;
+    ScopedEnv output("QDX_SIM_OUTPUT", out.path().c_str());
+    ScopedEnv noDelay("QDX_SIM_DELAY_MS", nullptr);
+
+    TMainForm form([=] { return QStringList{printer}; });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.findChild<QComboBox*>("cboPrn")->setCurrentIndex(0);
+    for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
+        form.findChild<QCheckBox*>(box)->setChecked(true);
+    auto* submit = form.findChild<QPushButton*>("btnSubmit");
+    auto* status = form.findChild<QLabel*>("lblStatus");
+
+    size_t descriptors = 0;
+    long residentAfterWarmUp = 0;
+    for (int i = 1; i <= requests; ++i) {
+        QTest::mouseClick(submit, Qt::LeftButton);
+        ASSERT_EQ(status->text(), "Printing Successfully completed") << "request " << i;
+        if (i % 100 == 0) {
+            fs::remove_all(out.path() / printer); // keep the disk from filling up
+            QCoreApplication::processEvents();
+        }
+        if (i == 100) {
+            descriptors = OpenDescriptors();
+            residentAfterWarmUp = ResidentKiB();
+        }
+    }
+    form.close();
+    qdxsim::Core& core = qdxsim::Core::Instance();
+    EXPECT_EQ(core.OpenHandleCount(), 0u);
+    EXPECT_EQ(core.OpenGraphicsCount(), 0u);
+    EXPECT_FALSE(core.HasCard(printer));
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    const long growthKiB = ResidentKiB() - residentAfterWarmUp;
+    std::cout << "soak: " << requests << " requests, resident memory grew by " << growthKiB
+              << " KiB after the first 100\n";
+    EXPECT_LT(growthKiB, 2048);
+}
