@@ -44,7 +44,10 @@ TMainForm::TMainForm(PrinterSource printerNames, QWidget* parent)
 TMainForm::~TMainForm() = default;
 
 QStringList TMainForm::SpoolerPrinterNames() {
-    return QPrinterInfo::availablePrinterNames();
+    // Read once, at first use, and kept for the run, as the platform's printer list always was:
+    // printers added or removed while the program runs are not shown.
+    static const QStringList names = QPrinterInfo::availablePrinterNames();
+    return names;
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -26,7 +26,7 @@ public:
     explicit TMainForm(PrinterSource printerNames = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The spooler's printer names (CUPS here, the Windows spooler there).
+    // The spooler's printer names (CUPS here, the Windows spooler there), read once per run.
     static QStringList SpoolerPrinterNames();
 
 protected:

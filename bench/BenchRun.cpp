@@ -1,0 +1,238 @@
+// Runs every benchmark against its baseline in the same run and prints one table.
+//
+//   bench_run [--spooler]     --spooler: also start-up with the names from CUPS_SERVER's queues
+//   bench_run --render N      only renders N card sides (for a profiler)
+#include "MainFormApplication.h"
+#include "qdx_api.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <algorithm>
+#include <cairo.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double MillisecondsOf(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Medians of alternating runs, so both sides see the same machine state.
+std::pair<double, double> Compare(const std::function<void()>& ours,
+                                  const std::function<void()>& baseline, int runs) {
+    std::vector<double> a, b;
+    ours();
+    baseline(); // warm caches on both sides
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(MillisecondsOf(ours));
+        b.push_back(MillisecondsOf(baseline));
+    }
+    return {Median(a), Median(b)};
+}
+
+std::string Run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    std::string output;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        close(out[1]);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+            output.append(buffer, static_cast<size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+    } else {
+        close(out[1]);
+    }
+    close(out[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    return output;
+}
+
+struct Row {
+    std::string name;
+    double ours;
+    double baseline;
+    std::string unit;
+    std::string goal;
+};
+
+void PrintTable(const std::vector<Row>& rows) {
+    std::printf("| benchmark | ours | baseline | ratio | goal |\n|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        if (r.baseline > 0)
+            std::printf("| %s | %.2f %s | %.2f %s | %.3f | %s |\n", r.name.c_str(), r.ours,
+                        r.unit.c_str(), r.baseline, r.unit.c_str(), r.ours / r.baseline,
+                        r.goal.c_str());
+        else
+            std::printf("| %s | %.0f %s | | | %s |\n", r.name.c_str(), r.ours, r.unit.c_str(),
+                        r.goal.c_str());
+    }
+}
+
+// The library calls of one request with Front, Back and Check ticked, made directly.
+void DirectRequest(const char* printer, const std::string& picture) {
+    uint32_t handle = 0, second = 0, hDC = 0;
+    int32_t type = 0, err = -1;
+    QDXGetHandle(&handle, printer, &type, &err);
+    QDXCloseHandle(handle, &err);
+    QDXGetHandle(&second, printer, &type, &err);
+    QDXPRNWriteMag(second, type, 7, "ABCDEFGH", "12345678", "87654321", &err);
+    char r[3][32] = {};
+    int32_t len[3] = {32, 32, 32};
+    QDXPRNReadMag(second, type, 7, r[0], &len[0], r[1], &len[1], r[2], &len[2], &err);
+    QDXCloseHandle(second, &err);
+    QDXGDIInitGraphics(printer, &hDC, &err);
+    QDXGDIDrawText(35, 575, "Front Side Text", "Arial", 12, 15, 0xFF0000, &err);
+    QDXGDIDrawLine(35, 300, 300, 300, 0xFF0000, 5.0f, &err);
+    QDXGDIDrawImageRect(picture.c_str(), 30, 30, 200, 150, &err);
+    QDXGDIDrawBarCode(35, 500, 0, 0, 1, 3, 30, 1, "123456789", &err);
+    QDXGDIPrintGraphics(hDC, &err);
+    QDXGDIClearGraphics(&err);
+    QDXGDIDrawText(30, 575, "Back Side Text", "Arial", 12, 15, 0, &err);
+    QDXGDIPrintGraphics(hDC, &err);
+    QDXGDICloseGraphics(hDC, &err);
+}
+
+void RenderOneSide(const char* printer, const std::string& picture) {
+    uint32_t hDC = 0;
+    int32_t err = 0;
+    QDXGDIInitGraphics(printer, &hDC, &err);
+    QDXGDIDrawText(35, 575, "Front Side Text", "Arial", 12, 15, 0xFF0000, &err);
+    QDXGDIDrawLine(35, 300, 300, 300, 0xFF0000, 5.0f, &err);
+    QDXGDIDrawImageRect(picture.c_str(), 30, 30, 200, 150, &err);
+    QDXGDIDrawBarCode(35, 500, 0, 0, 1, 3, 30, 1, "123456789", &err);
+    QDXGDIPrintGraphics(hDC, &err);
+    QDXGDICloseGraphics(hDC, &err); // the card leaves: front.png is written
+}
+
+void BlankPng(const fs::path& file) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1012, 638);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_surface_write_to_png(surface, file.c_str());
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool withSpooler = argc > 1 && std::strcmp(argv[1], "--spooler") == 0;
+    const fs::path dir = fs::canonical("/proc/self/exe").parent_path();
+    if (argc > 2 && std::strcmp(argv[1], "--render") == 0) {
+        for (int i = std::atoi(argv[2]); i > 0; --i)
+            RenderOneSide("Profiled Printer", (dir / "Pelko.bmp").string());
+        return 0;
+    }
+    const std::string startup = (dir / "bench_startup").string();
+    const fs::path cards = fs::temp_directory_path() / ("qdx-bench-" + std::to_string(getpid()));
+    setenv("QDX_SIM_OUTPUT", cards.c_str(), 1);
+    unsetenv("QDX_SIM_DELAY_MS");
+    unsetenv("QDX_SIM_FAIL");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<Row> rows;
+
+    for (const char* names : {"1", "1000"}) {
+        const auto [ours, base] = Compare(
+            [&] {
+                Run({startup, "window", names});
+            },
+            [&] {
+                Run({startup, "baseline", names});
+            },
+            21);
+        rows.push_back(
+            {std::string("start-up, ") + names + " printer name(s)", ours, base, "ms", "<= 1.3"});
+    }
+    if (withSpooler) {
+        const auto [ours, base] = Compare(
+            [&] {
+                Run({startup, "window", "spooler"});
+            },
+            [&] {
+                Run({startup, "baseline", "spooler"});
+            },
+            11);
+        rows.push_back({"start-up, CUPS queues", ours, base, "ms", "<= 1.3"});
+    }
+
+    const std::string peaks = Run({startup, "window", "1", "1000"});
+    long afterStartup = 0, afterSubmits = 0;
+    std::sscanf(peaks.c_str(), "peak_rss_after_startup_kib %ld\npeak_rss_after_submits_kib %ld",
+                &afterStartup, &afterSubmits);
+
+    QApplication application(argc, argv);
+    const char* const printer = "Bench Printer";
+    TMainForm form([=] { return QStringList{printer}; });
+    form.show();
+    form.activateWindow();
+    QCoreApplication::processEvents();
+    form.findChild<QComboBox*>("cboPrn")->setCurrentIndex(0);
+    for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
+        form.findChild<QCheckBox*>(box)->setChecked(true);
+    auto* submit = form.findChild<QPushButton*>("btnSubmit");
+    const std::string picture = (dir / "Pelko.bmp").string();
+    const int batch = 10;
+    const auto [submitOurs, submitBase] = Compare(
+        [&] {
+            for (int i = 0; i < batch; ++i)
+                submit->click();
+        },
+        [&] {
+            for (int i = 0; i < batch; ++i)
+                DirectRequest(printer, picture);
+        },
+        9);
+    rows.push_back({"one request (Front, Back, Check)", submitOurs / batch, submitBase / batch,
+                    "ms", "<= 1.05"});
+
+    const fs::path blank = cards / "blank.png";
+    fs::create_directories(cards);
+    const auto [side, cairoOnly] =
+        Compare([&] { RenderOneSide(printer, picture); }, [&] { BlankPng(blank); }, 31);
+    rows.push_back({"one side rendered and written as PNG", side, cairoOnly, "ms",
+                    "(reported; baseline: a blank PNG)"});
+    rows.push_back({"peak resident memory after start-up", double(afterStartup), 0, "KiB", ""});
+    rows.push_back(
+        {"peak resident memory after 1,000 requests", double(afterSubmits), 0, "KiB", ""});
+
+    PrintTable(rows);
+    form.close();
+    std::error_code ec;
+    fs::remove_all(cards, ec);
+    return 0;
+}
