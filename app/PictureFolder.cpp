@@ -1,7 +1,5 @@
 #include "PictureFolder.h"
 
-#include <QCoreApplication>
-#include <QDir>
 
 std::u16string PictureFolderFromExePath(const std::u16string& exePath, PathStyle style) {
     const std::u16string separators = style == PathStyle::Windows ? u"\\/" : u"/";
@@ -16,13 +14,9 @@ std::u16string PictureFolderFromExePath(const std::u16string& exePath, PathStyle
 }
 
 std::u16string PictureFolder() {
-    // Qt resolves the running executable's real path (through /proc/self/exe on Linux), without
-    // touching the current directory.
-    const QString exe = QCoreApplication::applicationFilePath();
 #ifdef _WIN32
-    return PictureFolderFromExePath(QDir::toNativeSeparators(exe).toStdU16String(),
-                                    PathStyle::Windows);
+    return PictureFolderFromExePath(ExecutablePath(), PathStyle::Windows);
 #else
-    return PictureFolderFromExePath(exe.toStdU16String(), PathStyle::Posix);
+    return PictureFolderFromExePath(ExecutablePath(), PathStyle::Posix);
 #endif
 }

@@ -11,6 +11,9 @@ enum class PathStyle { Windows, Posix };
 // \\srv\pub\Sample; /opt/bench/prog -> /opt/bench, /prog -> "" (the print job adds the separator).
 std::u16string PictureFolderFromExePath(const std::u16string& exePath, PathStyle style);
 
+// The running executable's full path, resolved (a launcher's symbolic link leads to the real file).
+std::u16string ExecutablePath();
+
 // The running executable's picture folder.
 std::u16string PictureFolder();
 
