@@ -1,6 +1,5 @@
 #include "PictureFolder.h"
 
-
 std::u16string PictureFolderFromExePath(const std::u16string& exePath, PathStyle style) {
     const std::u16string separators = style == PathStyle::Windows ? u"\\/" : u"/";
     const size_t last = exePath.find_last_of(separators);

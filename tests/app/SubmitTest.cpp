@@ -215,11 +215,12 @@ TEST_F(Window, TheWindowIsBusyAndIgnoresClicksDuringARequest) {
                QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         // The operator clicks Submit again while the printer works.
         QPushButton* submit = Get<QPushButton>("btnSubmit");
-        const QPointF at(10, 10);
+        const QPoint at(10, 10);
+        const QPointF global = submit->mapToGlobal(at);
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(submit, new QMouseEvent(type, at, submit->mapToGlobal(at),
-                                                                Qt::LeftButton, Qt::LeftButton,
-                                                                Qt::NoModifier));
+            QCoreApplication::postEvent(submit,
+                                        new QMouseEvent(type, QPointF(at), global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
     };
     fakeqdx::Script("QDXGDIPrintGraphics", working);
     Submit();
