@@ -114,7 +114,11 @@ TEST_F(PrintJobs, TheSampleCardLayout) {
     EXPECT_EQ(line.args[5].real, 5.0);
 
     const auto image = CallsTo("QDXGDIDrawImageRect").at(0);
+#ifdef _WIN32
+    EXPECT_EQ(image.args[0].text, "/opt/bench\\Pelko.bmp");
+#else
     EXPECT_EQ(image.args[0].text, "/opt/bench/Pelko.bmp");
+#endif
     EXPECT_EQ(Numbers(image), (std::vector<int64_t>{30, 30, 200, 150}));
 
     const auto barcode = CallsTo("QDXGDIDrawBarCode").at(0);
