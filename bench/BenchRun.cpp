@@ -102,6 +102,15 @@ void PrintTable(const std::vector<Row>& rows) {
     }
 }
 
+// The sample card's front, drawn on the open graphics context.
+void DrawSampleFront(const std::string& picture) {
+    int32_t err = 0;
+    QDXGDIDrawText(35, 575, "Front Side Text", "Arial", 12, 15, 0xFF0000, &err);
+    QDXGDIDrawLine(35, 300, 300, 300, 0xFF0000, 5.0f, &err);
+    QDXGDIDrawImageRect(picture.c_str(), 30, 30, 200, 150, &err);
+    QDXGDIDrawBarCode(35, 500, 0, 0, 1, 3, 30, 1, "123456789", &err);
+}
+
 // The library calls of one request with Front, Back and Check ticked, made directly.
 void DirectRequest(const char* printer, const std::string& picture) {
     uint32_t handle = 0, second = 0, hDC = 0;
@@ -115,10 +124,7 @@ void DirectRequest(const char* printer, const std::string& picture) {
     QDXPRNReadMag(second, type, 7, r[0], &len[0], r[1], &len[1], r[2], &len[2], &err);
     QDXCloseHandle(second, &err);
     QDXGDIInitGraphics(printer, &hDC, &err);
-    QDXGDIDrawText(35, 575, "Front Side Text", "Arial", 12, 15, 0xFF0000, &err);
-    QDXGDIDrawLine(35, 300, 300, 300, 0xFF0000, 5.0f, &err);
-    QDXGDIDrawImageRect(picture.c_str(), 30, 30, 200, 150, &err);
-    QDXGDIDrawBarCode(35, 500, 0, 0, 1, 3, 30, 1, "123456789", &err);
+    DrawSampleFront(picture);
     QDXGDIPrintGraphics(hDC, &err);
     QDXGDIClearGraphics(&err);
     QDXGDIDrawText(30, 575, "Back Side Text", "Arial", 12, 15, 0, &err);
@@ -130,10 +136,7 @@ void RenderOneSide(const char* printer, const std::string& picture) {
     uint32_t hDC = 0;
     int32_t err = 0;
     QDXGDIInitGraphics(printer, &hDC, &err);
-    QDXGDIDrawText(35, 575, "Front Side Text", "Arial", 12, 15, 0xFF0000, &err);
-    QDXGDIDrawLine(35, 300, 300, 300, 0xFF0000, 5.0f, &err);
-    QDXGDIDrawImageRect(picture.c_str(), 30, 30, 200, 150, &err);
-    QDXGDIDrawBarCode(35, 500, 0, 0, 1, 3, 30, 1, "123456789", &err);
+    DrawSampleFront(picture);
     QDXGDIPrintGraphics(hDC, &err);
     QDXGDICloseGraphics(hDC, &err); // the card leaves: front.png is written
 }

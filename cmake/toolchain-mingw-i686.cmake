@@ -1,13 +1,3 @@
-# Cross-compiling for 32-bit Windows with Debian's MinGW-w64 (posix threads, for std::thread).
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit Windows, where the maker's DLLs live; built and inspected here, not run.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(QDX_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${QDX_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QDX_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${QDX_MINGW_TRIPLE}-windres)
-set(CMAKE_DLLTOOL ${QDX_MINGW_TRIPLE}-dlltool)
-set(CMAKE_FIND_ROOT_PATH /usr/${QDX_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)

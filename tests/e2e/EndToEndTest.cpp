@@ -2,13 +2,8 @@
 #include "MainFormApplication.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
+#include "WindowDriver.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -25,16 +20,8 @@ protected:
     // Runs one request with the boxes ticked and returns the final status line.
     QString Submit(bool front, bool back, bool check) {
         TMainForm form([] { return QStringList{kPrinter, "Other Printer"}; });
-        form.show();
-        form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        auto* printers = form.findChild<QComboBox*>("cboPrn");
-        printers->setCurrentIndex(printers->findText(kPrinter));
-        form.findChild<QCheckBox*>("chkboxFront")->setChecked(front);
-        form.findChild<QCheckBox*>("chkboxBack")->setChecked(back);
-        form.findChild<QCheckBox*>("chkboxMagEncoder")->setChecked(check);
-        QTest::mouseClick(form.findChild<QPushButton*>("btnSubmit"), Qt::LeftButton);
-        const QString status = form.findChild<QLabel*>("lblStatus")->text();
+        EXPECT_TRUE(PrepareRequest(form, kPrinter, front, back, check));
+        const QString status = ::Submit(form);
         form.close();
         return status;
     }

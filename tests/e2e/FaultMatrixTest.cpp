@@ -4,13 +4,9 @@
 #include "MainFormApplication.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
+#include "WindowDriver.h"
 #include "qdx_api.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -75,14 +71,8 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
         QString status;
         {
             TMainForm form([=] { return QStringList{printer}; });
-            form.show();
-            form.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-            form.findChild<QComboBox*>("cboPrn")->setCurrentIndex(0);
-            for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
-                form.findChild<QCheckBox*>(box)->setChecked(true);
-            QTest::mouseClick(form.findChild<QPushButton*>("btnSubmit"), Qt::LeftButton);
-            status = form.findChild<QLabel*>("lblStatus")->text();
+            ASSERT_TRUE(PrepareRequest(form, printer, true, true, true));
+            status = Submit(form);
             form.close();
         }
         const Counts after = Counts::Now();

@@ -3,12 +3,8 @@
 #include "Core.h"
 #include "MainFormApplication.h"
 #include "SimTestSupport.h"
+#include "WindowDriver.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,20 +42,12 @@ TEST(Soak, ManyRequestsLeaveNothingBehind) {
     ScopedEnv noDelay("QDX_SIM_DELAY_MS", nullptr);
 
     TMainForm form([=] { return QStringList{printer}; });
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.findChild<QComboBox*>("cboPrn")->setCurrentIndex(0);
-    for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
-        form.findChild<QCheckBox*>(box)->setChecked(true);
-    auto* submit = form.findChild<QPushButton*>("btnSubmit");
-    auto* status = form.findChild<QLabel*>("lblStatus");
+    ASSERT_TRUE(PrepareRequest(form, printer, true, true, true));
 
     size_t descriptors = 0;
     long residentAfterWarmUp = 0;
     for (int i = 1; i <= requests; ++i) {
-        QTest::mouseClick(submit, Qt::LeftButton);
-        ASSERT_EQ(status->text(), "Printing Successfully completed") << "request " << i;
+        ASSERT_EQ(Submit(form).toStdString(), "Printing Successfully completed") << "request " << i;
         if (i % 100 == 0) {
             fs::remove_all(out.path() / printer); // keep the disk from filling up
             QCoreApplication::processEvents();
