@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QButton;
 class QCheckBox;
 class QGroupBox;
 class QLabel;

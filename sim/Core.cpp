@@ -91,9 +91,10 @@ int32_t Core::CheckPrinterName(const char* name) {
     return kOk;
 }
 
+// A printer takes a card in when an operation first needs one.
 Card& Core::CardIn(const std::string& printer) {
     return _cards[printer];
-} // fed when needed
+}
 
 int32_t Core::Eject(const std::string& printer) {
     auto it = _cards.find(printer);
@@ -102,7 +103,6 @@ int32_t Core::Eject(const std::string& printer) {
     const std::filesystem::path folder =
         WriteCard(CurrentSettings().outputDir, printer, it->second);
     _cards.erase(it);
-    _lastCardFolder = folder.string();
     return folder.empty() ? kOutputFailed : kOk;
 }
 
@@ -258,11 +258,6 @@ int Core::CallCount(const std::string& function) {
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _totalCalls.find(function);
     return it == _totalCalls.end() ? 0 : it->second;
-}
-
-std::string Core::LastCardFolder() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _lastCardFolder;
 }
 
 } // namespace qdxsim

@@ -89,8 +89,6 @@ public:
     bool HasCard(const std::string& printer);
     // How often a library function has been called in this process.
     int CallCount(const std::string& function);
-    // Where the last card that left a printer was written; empty when it could not be written.
-    std::string LastCardFolder();
 
 private:
     struct GraphicsContext {
@@ -116,7 +114,6 @@ private:
     HandleTable<GraphicsContext> _contexts{0x5001, kUnknownDeviceContext, kClosedDeviceContext};
     std::vector<uint32_t> _openOrder;   // open graphics contexts; drawing goes to the last
     std::map<std::string, Card> _cards; // the card in each printer that holds one
-    std::string _lastCardFolder;
 };
 
 } // namespace qdxsim
