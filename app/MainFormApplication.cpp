@@ -27,6 +27,12 @@ QString VersionText(int32_t major, int32_t minor, int32_t engLevel) {
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(engLevel);
 }
 
+// A print job's outcome as the status line shows it.
+QString PrintStatus(const std::u16string& msg) {
+    return msg.empty() ? QStringLiteral("Printing Successfully completed")
+                       : QString::fromStdU16String(msg);
+}
+
 // Labels size themselves to their caption.
 void SetCaption(QLabel* label, const QString& text) {
     label->setText(text);
@@ -85,9 +91,8 @@ void TMainForm::InitializeForm() {
 }
 
 void TMainForm::FillPrinterList() {
-    cboPrn->SetSortedItems(_printerNames());
+    cboPrn->SetSortedItems(_printerNames()); // sorted, nothing selected
     cboPrn->setFocus();
-    cboPrn->setCurrentIndex(-1);
 }
 
 void TMainForm::GetSDKVersions() {
@@ -211,15 +216,11 @@ bool TMainForm::PrintCard(const QString& name) {
 QString TMainForm::PrintFrontOnly(const QString& name) {
     std::u16string msg;
     m_prn->PrintFrontSideOnly(name.toStdU16String(), kFrontText, PictureFolder(), msg);
-    if (msg.empty())
-        msg = u"Printing Successfully completed";
-    return QString::fromStdU16String(msg);
+    return PrintStatus(msg);
 }
 
 QString TMainForm::PrintFrontAndBack(const QString& name) {
     std::u16string msg;
     m_prn->PrintBothSides(name.toStdU16String(), kFrontText, PictureFolder(), kBackText, msg);
-    if (msg.empty())
-        msg = u"Printing Successfully completed";
-    return QString::fromStdU16String(msg);
+    return PrintStatus(msg);
 }

@@ -55,8 +55,10 @@ private:
         qdx::StrToByteArray(text, out);
     }
     int32_t AllStyles() const { return FONT_BOLD | FONT_ITALIC | FONT_UNDERLINE | FONT_STRIKETHRU; }
-    void DrawFront(TQDXGraphics& graphics, const std::u16string& text,
-                   const std::u16string& imgPath, int32_t& errValue, std::u16string& msg) const;
+    // Opens the graphics context, composes the sample front and prints it.
+    void PrintFront(TQDXGraphics& graphics, const std::u16string& drvName,
+                    const std::u16string& text, const std::u16string& imgPath, int32_t& errValue,
+                    std::u16string& msg) const;
 
     uint32_t _handle = 0;
     int32_t _prnType = 0;

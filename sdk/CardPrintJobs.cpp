@@ -37,9 +37,15 @@ private:
 
 } // namespace
 
-void TQDXPrinter::DrawFront(TQDXGraphics& graphics, const std::u16string& text,
-                            const std::u16string& imgPath, int32_t& errValue,
-                            std::u16string& msg) const {
+void TQDXPrinter::PrintFront(TQDXGraphics& graphics, const std::u16string& drvName,
+                             const std::u16string& text, const std::u16string& imgPath,
+                             int32_t& errValue, std::u16string& msg) const {
+    {
+        ArrayReturnTypeFromFunction name;
+        StrToByteArray(drvName, name);
+        qdx::ReportFailure(graphics.InitGraphics(name.data(), errValue),
+                           u"Printing InitGraphics Error: ", errValue, msg);
+    }
     ArrayReturnTypeFromFunction font;
     StrToByteArray(kFontFace, font);
     {
@@ -63,6 +69,8 @@ void TQDXPrinter::DrawFront(TQDXGraphics& graphics, const std::u16string& text,
         qdx::ReportFailure(graphics.DrawBarcode(35, 500, 0, 0, 1, 3, 30, 1, data.data(), errValue),
                            u"Printing DrawBarcode Error: ", errValue, msg);
     }
+    qdx::ReportFailure(graphics.PrintGraphics(errValue), u"Printing PrintGraphics Error: ",
+                       errValue, msg);
 }
 
 bool TQDXPrinter::PrintFrontSideOnly(const std::u16string& drvName, const std::u16string& text,
@@ -71,15 +79,7 @@ bool TQDXPrinter::PrintFrontSideOnly(const std::u16string& drvName, const std::u
     int32_t errValue = 0;
     TQDXGraphics graphics;
     CloseGraphicsOnExit closeGraphics(graphics, errValue, msg);
-    {
-        ArrayReturnTypeFromFunction name;
-        StrToByteArray(drvName, name);
-        qdx::ReportFailure(graphics.InitGraphics(name.data(), errValue),
-                           u"Printing InitGraphics Error: ", errValue, msg);
-    }
-    DrawFront(graphics, text, imgPath, errValue, msg);
-    qdx::ReportFailure(graphics.PrintGraphics(errValue), u"Printing PrintGraphics Error: ",
-                       errValue, msg);
+    PrintFront(graphics, drvName, text, imgPath, errValue, msg);
     return true;
 }
 
@@ -90,15 +90,7 @@ bool TQDXPrinter::PrintBothSides(const std::u16string& drvName, const std::u16st
     int32_t errValue = -1;
     TQDXGraphics graphics;
     CloseGraphicsOnExit closeGraphics(graphics, errValue, msg);
-    {
-        ArrayReturnTypeFromFunction name;
-        StrToByteArray(drvName, name);
-        qdx::ReportFailure(graphics.InitGraphics(name.data(), errValue),
-                           u"Printing InitGraphics Error: ", errValue, msg);
-    }
-    DrawFront(graphics, frontText, imgPath, errValue, msg);
-    qdx::ReportFailure(graphics.PrintGraphics(errValue), u"Printing PrintGraphics Error: ",
-                       errValue, msg);
+    PrintFront(graphics, drvName, frontText, imgPath, errValue, msg);
     qdx::ReportFailure(graphics.ClearGraphics(errValue), u"Printing ClearGraphics Error: ",
                        errValue, msg);
     {
