@@ -3,17 +3,26 @@
 #include <QApplication>
 #include <QEvent>
 
-BusyRequest::BusyRequest() {
+BusyRequest::BusyRequest(const std::vector<QWidget*>& guarded)
+    : _guarded(guarded.begin(), guarded.end()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(this);
 }
 
 BusyRequest::~BusyRequest() {
-    // Input that queued up while the window was blocked is delivered now, and dropped here.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
+}
+
+bool BusyRequest::IsGuarded(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    for (const QPointer<QWidget>& guarded : _guarded) {
+        if (guarded && (guarded == widget || guarded->isAncestorOf(widget)))
+            return true;
+    }
+    return false;
 }
 
 bool BusyRequest::eventFilter(QObject* watched, QEvent* event) {
@@ -29,8 +38,11 @@ bool BusyRequest::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-        return true;
+        if (IsGuarded(watched))
+            return true;
+        break;
     default:
-        return QObject::eventFilter(watched, event);
+        break;
     }
+    return QObject::eventFilter(watched, event);
 }

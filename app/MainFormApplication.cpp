@@ -1,37 +1,19 @@
 #include "MainFormApplication.h"
 
 #include "BusyRequest.h"
-#include "CQDXGraphics.h"
 #include "CQDXPrinter.h"
-#include "PictureFolder.h"
 #include "PrinterComboBox.h"
+#include "PrinterNames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QPrinterInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
 namespace {
-
-const std::u16string kTrack1 = u"ABCDEFGH";
-const std::u16string kTrack2 = u"12345678";
-const std::u16string kTrack3 = u"87654321";
-const std::u16string kFrontText = u"Front Side Text";
-const std::u16string kBackText = u"Back Side Text";
-
-QString VersionText(int32_t major, int32_t minor, int32_t engLevel) {
-    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(engLevel);
-}
-
-// A print job's outcome as the status line shows it.
-QString PrintStatus(const std::u16string& msg) {
-    return msg.empty() ? QStringLiteral("Printing Successfully completed")
-                       : QString::fromStdU16String(msg);
-}
 
 // Labels size themselves to their caption.
 void SetCaption(QLabel* label, const QString& text) {
@@ -43,17 +25,31 @@ void SetCaption(QLabel* label, const QString& text) {
 
 TMainForm::TMainForm(PrinterSource printerNames, QWidget* parent)
     : QWidget(parent),
-      _printerNames(printerNames ? std::move(printerNames) : &TMainForm::SpoolerPrinterNames) {
+      _printerNames(printerNames ? std::move(printerNames) : &SpoolerPrinterNames) {
     CreateControls();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    _library.Stop();
+}
 
-QStringList TMainForm::SpoolerPrinterNames() {
-    // Read once, at first use, and kept for the run, as the platform's printer list always was:
-    // printers added or removed while the program runs are not shown.
-    static const QStringList names = QPrinterInfo::availablePrinterNames();
-    return names;
+QString TMainForm::FinishingCardText() {
+    return QStringLiteral("Finishing the current card before closing...");
+}
+
+void TMainForm::OnLibraryThread(std::function<void()> work, std::function<void()> done) {
+    ++_libraryWork;
+    _library.Post([this, work = std::move(work), done = std::move(done)] {
+        work();
+        // Back on the window thread; dropped if the window is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, done] {
+                --_libraryWork;
+                done();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -70,8 +66,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 bool TMainForm::event(QEvent* event) {
-    // Only the first activation initialises: coming back from another program or from the task
-    // bar leaves the list, the versions and the operator's pick as they are.
+    // The first activation initialises a second time, as at every start-up; later activations
+    // (coming back from another program or from the task bar) leave the list, the versions and the
+    // operator's pick as they are.
     if (event->type() == QEvent::WindowActivate && !_activatedOnce) {
         _activatedOnce = true;
         InitializeForm();
@@ -80,14 +77,33 @@ bool TMainForm::event(QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    FormClose();
-    QWidget::closeEvent(event);
+    if (_handleClosed) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The window stays until the card in progress is finished and the handle is closed.
+    event->ignore();
+    if (_closeAsked)
+        return;
+    _closeAsked = true;
+    if (_inRequest)
+        SetStatus(FinishingCardText());
+    OnLibraryThread([this] { FormClose(); },
+                    [this] {
+                        _handleClosed = true;
+                        close();
+                    });
 }
 
 void TMainForm::InitializeForm() {
     FillPrinterList();
-    GetSDKVersions();
-    ShowVersions();
+    auto versions = std::make_shared<LibraryVersions>();
+    OnLibraryThread([this, versions] { *versions = GetSDKVersions(); },
+                    [this, versions] {
+                        _prnSDKVersion = versions->printer;
+                        _graphicsSDKVersion = versions->graphics;
+                        ShowVersions();
+                    });
 }
 
 void TMainForm::FillPrinterList() {
@@ -95,33 +111,26 @@ void TMainForm::FillPrinterList() {
     cboPrn->setFocus();
 }
 
-void TMainForm::GetSDKVersions() {
+LibraryVersions TMainForm::GetSDKVersions() {
     m_prn = std::make_unique<TQDXPrinter>();
-    TQDXGraphics graphics;
-    int32_t major = 0;
-    int32_t minor = 0;
-    int32_t engLevel = 0;
-    m_prn->GetSDKVer(major, minor, engLevel);
-    _prnSDKVersion = VersionText(major, minor, engLevel);
-    graphics.GetSDKVer(major, minor, engLevel);
-    _graphicsSDKVersion = VersionText(major, minor, engLevel);
+    try {
+        return ReadLibraryVersions(*m_prn);
+    } catch (...) {
+        return {}; // version reading reports nothing on failure
+    }
 }
 
 void TMainForm::ShowVersions() {
     SetCaption(lblVersions, QString());
     SetCaption(lblVersions1, QString());
-    QString text;
-    if (!_graphicsSDKVersion.isEmpty()) {
+    if (!_graphicsSDKVersion.isEmpty())
         gbPrint->setEnabled(true);
-        text = QStringLiteral("Graphics: ") + _graphicsSDKVersion + QStringLiteral("; ");
-    }
     if (!_prnSDKVersion.isEmpty()) {
         gbMag->setEnabled(true);
-        text += QStringLiteral("Printer: ") + _prnSDKVersion + QStringLiteral("; ");
         for (QCheckBox* box : {chkboxFront, chkboxBack, chkboxMagEncoder})
             box->setEnabled(true);
     }
-    SetCaption(lblVersions, text);
+    SetCaption(lblVersions, VersionLabelText({_prnSDKVersion, _graphicsSDKVersion}));
     SetCaption(lblVersions1, QString());
 }
 
@@ -133,7 +142,11 @@ void TMainForm::CloseHandleToPrinter() {
     if (!m_prn)
         return;
     int32_t errValue = 0;
-    m_prn->Close(errValue);
+    try {
+        m_prn->Close(errValue);
+    } catch (...) {
+        // Closing reports nothing, and the program ends either way.
+    }
 }
 
 void TMainForm::btnExitClick() {
@@ -145,82 +158,48 @@ void TMainForm::SetStatus(const QString& text) {
 }
 
 void TMainForm::btnSubmitClick() {
-    if (_inRequest)
+    if (_inRequest || _closeAsked)
         return;
     _inRequest = true;
-    {
-        BusyRequest busy;
-        _magMessage.clear();
-        SetStatus(QString());
-        if (!IsPrinterSelected()) {
-            SetStatus(QStringLiteral("No Printer Selected"));
-        } else {
-            const QString name = cboPrn->itemText(cboPrn->currentIndex());
-            if (OpenHandleToPrinter(name)) {
-                EncodeMagStripe(name);
-                PrintCard(name);
-                if (!_magMessage.isEmpty())
-                    SetStatus(_magMessage + QStringLiteral("; ") + lblStatus->text());
-            }
-        }
-    }
+    _busy = std::make_unique<BusyRequest>(std::vector<QWidget*>{btnSubmit, gbPrint, gbMag});
+    RequestOptions options;
+    if (IsPrinterSelected())
+        options.printer = cboPrn->itemText(cboPrn->currentIndex());
+    if (chkboxFront->isChecked())
+        options.ticked = options.ticked | Ticked::Front;
+    if (chkboxBack->isChecked())
+        options.ticked = options.ticked | Ticked::Back;
+    if (chkboxMagEncoder->isChecked())
+        options.ticked = options.ticked | Ticked::Check;
+
+    auto outcome = std::make_shared<RequestOutcome>();
+    OnLibraryThread(
+        [this, options, outcome] {
+            if (!m_prn)
+                m_prn = std::make_unique<TQDXPrinter>();
+            CardRequest request(*m_prn, [this](const QString& text) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, text] {
+                        // While the window waits to close, that stays the line; the final one
+                        // still shows.
+                        if (!_closeAsked)
+                            SetStatus(text);
+                    },
+                    Qt::QueuedConnection);
+            });
+            *outcome = request.Run(options);
+        },
+        [this, outcome] { RequestEnded(*outcome); });
+}
+
+void TMainForm::RequestEnded(const RequestOutcome& outcome) {
+    SetStatus(outcome.finalLine);
+    _busy.reset();
     _inRequest = false;
+    emit requestFinished(outcome.finalLine);
 }
 
 bool TMainForm::IsPrinterSelected() const {
     return cboPrn->currentIndex() >= 0;
-}
-
-bool TMainForm::OpenHandleToPrinter(const QString& name) {
-    int32_t errValue = -1;
-    TQDXPrinter::ArrayReturnTypeFromFunction bytes;
-    qdx::StrToByteArray(name.toStdU16String(), bytes);
-    const int32_t result = m_prn->Open(bytes.data(), errValue);
-    if (result != 1 || errValue != 0) {
-        SetStatus(QStringLiteral("Mag Encoder Open Error: ") + QString::number(errValue));
-        return false;
-    }
-    SetStatus(QStringLiteral("Got handle to driver"));
-    return true;
-}
-
-bool TMainForm::EncodeMagStripe(const QString& name) {
-    if (!chkboxMagEncoder->isChecked())
-        return false;
-    const bool eject = !chkboxFront->isChecked(); // no print follows: the card leaves now
-    std::u16string msg;
-    m_prn->MagCode(name.toStdU16String(), kTrack1, kTrack2, kTrack3, eject, msg);
-    if (msg.empty()) {
-        SetStatus(QStringLiteral("Magnetic Encoding : No Errors"));
-        return true;
-    }
-    _magMessage = QString::fromStdU16String(msg);
-    return false;
-}
-
-bool TMainForm::PrintCard(const QString& name) {
-    if (!chkboxFront->isChecked()) {
-        SetStatus(QStringLiteral("Front must be checked for printing"));
-        return false;
-    }
-    if (chkboxBack->isChecked()) {
-        SetStatus(QStringLiteral("Printing Front & back "));
-        SetStatus(PrintFrontAndBack(name));
-    } else {
-        SetStatus(QStringLiteral("Printing front only"));
-        SetStatus(PrintFrontOnly(name));
-    }
-    return true;
-}
-
-QString TMainForm::PrintFrontOnly(const QString& name) {
-    std::u16string msg;
-    m_prn->PrintFrontSideOnly(name.toStdU16String(), kFrontText, PictureFolder(), msg);
-    return PrintStatus(msg);
-}
-
-QString TMainForm::PrintFrontAndBack(const QString& name) {
-    std::u16string msg;
-    m_prn->PrintBothSides(name.toStdU16String(), kFrontText, PictureFolder(), kBackText, msg);
-    return PrintStatus(msg);
 }

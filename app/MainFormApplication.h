@@ -1,8 +1,13 @@
 // TMainForm: the operator's window. Start-up fills the printer list and shows the card libraries'
-// versions; Submit runs one request (selection check, open check, stripe job, print job) and shows
-// its outcome in the status line.
+// versions; Submit runs one request (CardRequest) and shows each status text as it is written.
+// Every call into the card libraries runs on the window's library thread, so the window keeps
+// painting while a printer works.
 #ifndef MAIN_FORM_APPLICATION_H
 #define MAIN_FORM_APPLICATION_H
+
+#include "CardRequest.h"
+#include "LibraryThread.h"
+#include "LibraryVersions.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -13,6 +18,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class BusyRequest;
 class PrinterComboBox;
 class TQDXPrinter;
 
@@ -23,10 +29,17 @@ public:
 
     // Printer names come from the platform's print spooler unless a source is given (tests).
     explicit TMainForm(PrinterSource printerNames = {}, QWidget* parent = nullptr);
+    // Finishes the library work already asked for (it never abandons a card half printed).
     ~TMainForm() override;
 
-    // The spooler's printer names (CUPS here, the Windows spooler there), read once per run.
-    static QStringList SpoolerPrinterNames();
+    // Library work asked for and not yet shown: start-up's versions, a request, the close.
+    bool IsWorking() const { return _libraryWork > 0; }
+
+    static QString FinishingCardText();
+
+signals:
+    // A request ended and its final line is in the status line.
+    void requestFinished(const QString& finalLine);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,29 +50,31 @@ private:
     void CreateControls();
     void InitializeForm();
     void FillPrinterList();
-    void GetSDKVersions();
+    LibraryVersions GetSDKVersions(); // on the library thread
     void ShowVersions();
-    void FormClose();
+    void FormClose(); // on the library thread
     void CloseHandleToPrinter();
 
     void btnSubmitClick();
     void btnExitClick();
     bool IsPrinterSelected() const;
-    bool OpenHandleToPrinter(const QString& name);
-    bool EncodeMagStripe(const QString& name);
-    bool PrintCard(const QString& name);
-    QString PrintFrontOnly(const QString& name);
-    QString PrintFrontAndBack(const QString& name);
+    void RequestEnded(const RequestOutcome& outcome);
     void SetStatus(const QString& text);
+
+    // Runs work on the library thread, then done on the window thread.
+    void OnLibraryThread(std::function<void()> work, std::function<void()> done);
 
     PrinterSource _printerNames;
     QString _graphicsSDKVersion;
     QString _prnSDKVersion;
-    std::unique_ptr<TQDXPrinter> m_prn;
-    QString _magMessage; // what the stripe job reported in the current request
+    std::unique_ptr<TQDXPrinter> m_prn; // used on the library thread only
     bool _shownOnce = false;
     bool _activatedOnce = false;
     bool _inRequest = false;
+    bool _closeAsked = false;   // Exit or the close box, waiting for the card and the close
+    bool _handleClosed = false; // the close ran: the window may go
+    int _libraryWork = 0;
+    std::unique_ptr<BusyRequest> _busy;
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* lblVersions = nullptr;
@@ -75,6 +90,9 @@ private:
     QLabel* lblStatus = nullptr;
     QPushButton* btnSubmit = nullptr;
     QPushButton* btnExit = nullptr;
+
+    // Last: stopped first on destruction, while everything its work touches still exists.
+    LibraryThread _library;
 };
 
 #endif

@@ -1,10 +1,10 @@
 #include "PrinterComboBox.h"
 
-#include <QCollator>
+#include "PrinterNames.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <algorithm>
 
 PrinterComboBox::PrinterComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
@@ -23,14 +23,8 @@ bool PrinterComboBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PrinterComboBox::SetSortedItems(const QStringList& names) {
-    QStringList sorted = names;
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    });
     clear();
-    addItems(sorted);
+    addItems(SortedPrinterNames(names));
     setCurrentIndex(-1);
 }
 

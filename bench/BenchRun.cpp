@@ -201,9 +201,15 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const char* const printer = "Bench Printer";
     TMainForm form([=] { return QStringList{printer}; });
+    // Until the window has shown what it asked the library thread for.
+    const auto waitForLibrary = [&form] {
+        while (form.IsWorking())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
     form.show();
     form.activateWindow();
     QCoreApplication::processEvents();
+    waitForLibrary();
     form.findChild<QComboBox*>("cboPrn")->setCurrentIndex(0);
     for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
         form.findChild<QCheckBox*>(box)->setChecked(true);
@@ -212,8 +218,10 @@ int main(int argc, char** argv) {
     const int batch = 10;
     const auto [submitOurs, submitBase] = Compare(
         [&] {
-            for (int i = 0; i < batch; ++i)
+            for (int i = 0; i < batch; ++i) {
                 submit->click();
+                waitForLibrary();
+            }
         },
         [&] {
             for (int i = 0; i < batch; ++i)
@@ -235,6 +243,7 @@ int main(int argc, char** argv) {
 
     PrintTable(rows);
     form.close();
+    waitForLibrary();
     std::error_code ec;
     fs::remove_all(cards, ec);
     return 0;

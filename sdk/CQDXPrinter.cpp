@@ -17,11 +17,20 @@ void TQDXPrinter::GetSDKVer(int32_t& major, int32_t& minor, int32_t& engLevel) {
 
 int32_t TQDXPrinter::Open(const uint8_t* drvName, int32_t& errValue) {
     if (_handleOpen) {
+        // Forgotten before the close: whatever happens next, this value never reaches the library
+        // again.
+        const uint32_t replaced = _handle;
+        _handleOpen = false;
+        _handle = 0;
         int32_t closeError = 0;
-        QDXCloseHandle(_handle, &closeError);
+        QDXCloseHandle(replaced, &closeError);
     }
-    _handleOpen = true;
-    return QDXGetHandle(&_handle, Text(drvName), &_prnType, &errValue);
+    _handle = 0;
+    const int32_t result = QDXGetHandle(&_handle, Text(drvName), &_prnType, &errValue);
+    // A handle the library wrote is closed later even when it reported failure; a failed call that
+    // wrote none leaves nothing to close.
+    _handleOpen = result == 1 || _handle != 0;
+    return result;
 }
 
 int32_t TQDXPrinter::Close(int32_t& errValue) {

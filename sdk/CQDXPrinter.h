@@ -22,7 +22,8 @@ public:
     uint32_t GetHandle() const { return _handle; }
     void GetSDKVer(int32_t& major, int32_t& minor, int32_t& engLevel);
 
-    // Closes the handle of an earlier Open first, so a replaced handle never leaks.
+    // Closes the handle of an earlier Open first, so a replaced handle never leaks, and forgets it
+    // before anything else is called, so no handle is closed twice.
     int32_t Open(const uint8_t* drvName, int32_t& errValue);
     // Without an Open since the last Close there is nothing to close: no library call, result 1.
     int32_t Close(int32_t& errValue);

@@ -17,7 +17,9 @@ constexpr int32_t kFontSize = 12;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlack = 0;
 
-// Ends the graphics context however the job leaves, also when an exception passes through.
+// Ends the graphics context however the job leaves. On the normal path Close() reports like any
+// other step; when an exception passes through, the destructor still closes the context and
+// swallows whatever the close throws, so the first exception is the one the caller sees.
 class CloseGraphicsOnExit {
 public:
     CloseGraphicsOnExit(TQDXGraphics& graphics, int32_t& errValue, std::u16string& msg)
@@ -25,6 +27,15 @@ public:
     CloseGraphicsOnExit(const CloseGraphicsOnExit&) = delete;
     CloseGraphicsOnExit& operator=(const CloseGraphicsOnExit&) = delete;
     ~CloseGraphicsOnExit() {
+        if (_closed)
+            return;
+        try {
+            _graphics.CloseGraphics(_errValue);
+        } catch (...) {
+        }
+    }
+    void Close() {
+        _closed = true;
         qdx::ReportFailure(_graphics.CloseGraphics(_errValue), u"Printing CloseGraphics Error: ",
                            _errValue, _msg);
     }
@@ -33,6 +44,7 @@ private:
     TQDXGraphics& _graphics;
     int32_t& _errValue;
     std::u16string& _msg;
+    bool _closed = false;
 };
 
 } // namespace
@@ -80,6 +92,7 @@ bool TQDXPrinter::PrintFrontSideOnly(const std::u16string& drvName, const std::u
     TQDXGraphics graphics;
     CloseGraphicsOnExit closeGraphics(graphics, errValue, msg);
     PrintFront(graphics, drvName, text, imgPath, errValue, msg);
+    closeGraphics.Close();
     return true;
 }
 
@@ -104,5 +117,6 @@ bool TQDXPrinter::PrintBothSides(const std::u16string& drvName, const std::u16st
     }
     qdx::ReportFailure(graphics.PrintGraphics(errValue), u"Printing PrintGraphics Error: ",
                        errValue, msg);
+    closeGraphics.Close();
     return true;
 }

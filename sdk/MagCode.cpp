@@ -6,7 +6,16 @@
 
 namespace {
 
-// Ejects when asked and closes the handle however the job leaves.
+template <typename Step> void Quietly(Step&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+// Ejects when asked and closes the handle however the job leaves. On the normal path Finish() runs
+// them like any other step; when an exception passes through, the destructor still runs them and
+// swallows whatever they throw, so the first exception is the one the caller sees.
 class FinishMagJob {
 public:
     FinishMagJob(TQDXPrinter& printer, bool eject, int32_t& errValue)
@@ -14,8 +23,22 @@ public:
     FinishMagJob(const FinishMagJob&) = delete;
     FinishMagJob& operator=(const FinishMagJob&) = delete;
     ~FinishMagJob() {
+        if (_finished)
+            return;
         if (_eject)
-            _printer.EjectCard(_errValue);
+            Quietly([this] { _printer.EjectCard(_errValue); });
+        Quietly([this] { _printer.Close(_errValue); });
+    }
+    void Finish() {
+        _finished = true;
+        if (_eject) {
+            try {
+                _printer.EjectCard(_errValue);
+            } catch (...) {
+                Quietly([this] { _printer.Close(_errValue); });
+                throw;
+            }
+        }
         _printer.Close(_errValue);
     }
 
@@ -23,6 +46,7 @@ private:
     TQDXPrinter& _printer;
     bool _eject;
     int32_t& _errValue;
+    bool _finished = false;
 };
 
 // A written track matches when its read-back holds the same bytes over the track's own length; a
@@ -44,7 +68,6 @@ bool TQDXPrinter::MagCode(const std::u16string& drvName, const std::u16string& t
                           std::u16string& msg) {
     msg.clear();
     int32_t errValue = 0;
-    // Declared before the byte strings, so they are released before the eject and the close.
     FinishMagJob finish(*this, eject, errValue);
 
     ArrayReturnTypeFromFunction name;
@@ -78,5 +101,6 @@ bool TQDXPrinter::MagCode(const std::u16string& drvName, const std::u16string& t
         msg = u"Mag Error: Encoded vs. Read";
         errValue = 1;
     }
+    finish.Finish();
     return true;
 }

@@ -254,6 +254,17 @@ bool Core::HasCard(const std::string& printer) {
     return _cards.count(printer) != 0;
 }
 
+void Core::EndCall(const char* function, int32_t code) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ++_endings[{function, code}];
+}
+
+int Core::CallsEndedWith(const std::string& function, int32_t code) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto it = _endings.find({function, code});
+    return it == _endings.end() ? 0 : it->second;
+}
+
 int Core::CallCount(const std::string& function) {
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _totalCalls.find(function);

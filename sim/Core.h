@@ -60,6 +60,8 @@ public:
     // Applies the settings to a call about to run: waits the configured delay, then returns the
     // error code the call must fail with, if any.
     std::optional<int32_t> BeginCall(const char* function);
+    // Records the error code a call ended with.
+    void EndCall(const char* function, int32_t code);
 
     int32_t GetHandle(const char* name, uint32_t* handle, int32_t* prnType);
     int32_t CloseHandle(uint32_t handle);
@@ -89,6 +91,8 @@ public:
     bool HasCard(const std::string& printer);
     // How often a library function has been called in this process.
     int CallCount(const std::string& function);
+    // How many calls to a function ended with an error code (kOk for the successful ones).
+    int CallsEndedWith(const std::string& function, int32_t code);
 
 private:
     struct GraphicsContext {
@@ -109,6 +113,7 @@ private:
     std::set<std::string> _reportedProblems;
     std::map<std::string, int> _callCounts; // since the fault list took effect
     std::map<std::string, int> _totalCalls;
+    std::map<std::pair<std::string, int32_t>, int> _endings;
 
     HandleTable<std::string> _handles{0x1001, kUnknownHandle, kClosedHandle};
     HandleTable<GraphicsContext> _contexts{0x5001, kUnknownDeviceContext, kClosedDeviceContext};

@@ -27,10 +27,12 @@ int32_t LibraryCall(const char* function, int32_t* errValue, Body&& body,
             if (onFault == OnFault::ReleaseAnyway)
                 body(core);
             *errValue = *fault;
+            core.EndCall(function, *fault);
             return 0;
         }
         const int32_t code = body(core);
         *errValue = code;
+        core.EndCall(function, code);
         return code == kOk ? 1 : 0;
     } catch (...) {
         *errValue = kInternalFailure;

@@ -1,234 +1,105 @@
-// One operator request: which library calls run and what the status line says.
+// The window's side of a request: what it hands the request, what it shows, and that it stays
+// responsive but takes no second request while one runs.
+#include "FakeScripts.h"
 #include "WindowFixture.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
+#include <future>
 
-using fakeqdx::CallNames;
-using fakeqdx::Response;
-using Names = std::vector<std::string>;
+using namespace fakeqdx;
 
-namespace {
-
-Response Fails(int32_t code) {
-    Response r;
-    r.result = 0;
-    r.err = code;
-    return r;
-}
-
-const Names kOpen = {"QDXGetHandle"};
-// The stripe job's open closes the handle the open check left first.
-const Names kMagNoEject = {"QDXCloseHandle", "QDXGetHandle", "QDXPRNWriteMag", "QDXPRNReadMag",
-                           "QDXCloseHandle"};
-const Names kMagEject = {"QDXCloseHandle", "QDXGetHandle",    "QDXPRNWriteMag",
-                         "QDXPRNReadMag",  "QDXPRNEjectCard", "QDXCloseHandle"};
-const Names kFront = {"QDXGDIInitGraphics",  "QDXGDIDrawText",    "QDXGDIDrawLine",
-                      "QDXGDIDrawImageRect", "QDXGDIDrawBarCode", "QDXGDIPrintGraphics",
-                      "QDXGDICloseGraphics"};
-const Names kBoth = {"QDXGDIInitGraphics",  "QDXGDIDrawText",    "QDXGDIDrawLine",
-                     "QDXGDIDrawImageRect", "QDXGDIDrawBarCode", "QDXGDIPrintGraphics",
-                     "QDXGDIClearGraphics", "QDXGDIDrawText",    "QDXGDIPrintGraphics",
-                     "QDXGDICloseGraphics"};
-
-Names Join(std::initializer_list<Names> parts) {
-    Names all;
-    for (const Names& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-} // namespace
-
-TEST_F(Window, RequestsAndTheirFinalStatus) {
+TEST_F(Window, SubmitRunsTheRequestWithTheTickedBoxesAndShowsItsFinalLine) {
     const struct {
-        const char* what;
-        bool pick, front, back, check;
-        std::vector<std::pair<const char*, Response>> script;
+        bool pick;
+        Ticked ticked;
         Names calls;
         QString status;
     } cases[] = {
-        {"nothing picked", false, true, true, true, {}, {}, "No Printer Selected"},
-        {"open fails",
-         true,
-         true,
-         true,
-         true,
-         {{"QDXGetHandle", Fails(-3)}},
-         kOpen,
-         "Mag Encoder Open Error: -3"},
-        {"open reports a code",
-         true,
-         true,
-         false,
-         false,
-         {{"QDXGetHandle",
-           [] {
-               Response r;
-               r.err = 5;
-               return r;
-           }()}},
-         kOpen,
-         "Mag Encoder Open Error: 5"},
-        {"nothing ticked",
-         true,
-         false,
-         false,
-         false,
-         {},
-         kOpen,
-         "Front must be checked for printing"},
-        {"back alone", true, false, true, false, {}, kOpen, "Front must be checked for printing"},
-        {"check alone ejects",
-         true,
-         false,
-         false,
-         true,
-         {},
-         Join({kOpen, kMagEject}),
-         "Front must be checked for printing"},
-        {"front",
-         true,
-         true,
-         false,
-         false,
-         {},
-         Join({kOpen, kFront}),
+        {false, Ticked::Front, {}, "No Printer Selected"},
+        {true, Ticked::Front | Ticked::Back | Ticked::Check, Join({kOpen, kMagNoEject, kBoth}),
          "Printing Successfully completed"},
-        {"front and back",
-         true,
-         true,
-         true,
-         false,
-         {},
-         Join({kOpen, kBoth}),
-         "Printing Successfully completed"},
-        {"check and front keep the card in",
-         true,
-         true,
-         false,
-         true,
-         {},
-         Join({kOpen, kMagNoEject, kFront}),
-         "Printing Successfully completed"},
-        {"all three",
-         true,
-         true,
-         true,
-         true,
-         {},
-         Join({kOpen, kMagNoEject, kBoth}),
-         "Printing Successfully completed"},
-        {"print job fails",
-         true,
-         true,
-         false,
-         false,
-         {{"QDXGDIDrawImageRect", Fails(204)}},
-         Join({kOpen, kFront}),
-         "Printing DrawImage Error: 204"},
-        {"both sides, the back fails",
-         true,
-         true,
-         true,
-         false,
-         {{"QDXGDIClearGraphics", Fails(-2)}},
-         Join({kOpen, kBoth}),
-         "Printing ClearGraphics Error: -2"},
-        {"stripe mismatch",
-         true,
-         true,
-         true,
-         true,
-         {{"QDXPRNWriteMag", Fails(3)}},
-         Join({kOpen, kMagNoEject, kBoth}),
-         "Mag Error: Encoded vs. Read; Printing Successfully completed"},
-        {"stripe write fails, read matches, no front",
-         true,
-         false,
-         false,
-         true,
-         {{"QDXPRNWriteMag", Fails(3)},
-          {"QDXPRNReadMag",
-           [] {
-               Response r;
-               r.tracks = {"ABCDEFGH", "12345678", "87654321"};
-               return r;
-           }()}},
-         Join({kOpen, kMagEject}),
-         "Mag Encoder WriteMag Error: 3; Front must be checked for printing"},
-        {"stripe and print both fail",
-         true,
-         true,
-         false,
-         true,
-         {{"QDXPRNReadMag", Fails(-9)}, {"QDXGDIPrintGraphics", Fails(8)}},
-         Join({kOpen, kMagNoEject, kFront}),
-         "Mag Encoder ReadMag Error: -9; Printing PrintGraphics Error: 8"},
+        {true, Ticked::Check, Join({kOpen, kMagEject}), "Front must be checked for printing"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
         Start();
         if (c.pick)
             Pick("Card A");
-        Tick(c.front, c.back, c.check);
+        Tick(c.ticked);
         fakeqdx::Reset();
-        for (const auto& [function, response] : c.script)
-            fakeqdx::Script(function, response);
         Submit();
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(CallNames(), c.calls);
+        if (c.pick)
+            EXPECT_EQ(CallsTo("QDXGetHandle").at(0).args[1].text, "Card A");
     }
 }
 
-TEST_F(Window, RequestPassesTheFixedSampleData) {
+TEST_F(Window, TheWindowIsBusyAndTakesNoSecondRequestWhileOneRuns) {
     Start();
     Pick("Card A");
-    Tick(true, true, true);
+    Tick(Ticked::Front);
     fakeqdx::Reset();
-    Submit();
-    EXPECT_EQ(fakeqdx::CallsTo("QDXGetHandle").at(0).args[1].text, "Card A");
-    EXPECT_EQ(fakeqdx::CallsTo("QDXGetHandle").at(0).errOnEntry, -1);
-    const auto write = fakeqdx::CallsTo("QDXPRNWriteMag").at(0);
-    EXPECT_EQ(write.args[2].number, 7);
-    EXPECT_EQ(write.args[3].text, "ABCDEFGH");
-    EXPECT_EQ(write.args[4].text, "12345678");
-    EXPECT_EQ(write.args[5].text, "87654321");
-    const auto texts = fakeqdx::CallsTo("QDXGDIDrawText");
-    EXPECT_EQ(texts.at(0).args[2].text, "Front Side Text");
-    EXPECT_EQ(texts.at(1).args[2].text, "Back Side Text");
-    EXPECT_EQ(fakeqdx::CallsTo("QDXGDIInitGraphics").at(0).args[0].text, "Card A");
-    EXPECT_EQ(QString::fromStdString(fakeqdx::CallsTo("QDXGDIDrawImageRect").at(0).args[0].text),
-              QCoreApplication::applicationDirPath() + "/Pelko.bmp");
-}
-
-TEST_F(Window, TheWindowIsBusyAndIgnoresClicksDuringARequest) {
-    Start();
-    Pick("Card A");
-    Tick(true, false, false);
-    fakeqdx::Reset();
-    bool busy = false;
+    std::promise<void> operatorDone;
+    std::shared_future<void> release = operatorDone.get_future().share();
     Response working;
-    working.during = [&] {
-        busy = QApplication::overrideCursor() &&
-               QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        // The operator clicks Submit again while the printer works.
-        QPushButton* submit = Get<QPushButton>("btnSubmit");
-        const QPoint at(10, 10);
-        const QPointF global = submit->mapToGlobal(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(submit,
-                                        new QMouseEvent(type, QPointF(at), global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    };
+    working.during = [release] { release.wait(); }; // the printer works until the test says
     fakeqdx::Script("QDXGDIPrintGraphics", working);
-    Submit();
-    QApplication::processEvents();
-    EXPECT_TRUE(busy);
+
+    QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Status() == "Printing front only"; }, 10000));
+    EXPECT_TRUE(QApplication::overrideCursor() &&
+                QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    // The operator clicks Submit again and the boxes while the printer works: nothing happens.
+    QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton);
+    QTest::mouseClick(Get<QCheckBox>("chkboxBack"), Qt::LeftButton);
+    QTest::keyClick(Get<QCheckBox>("chkboxMagEncoder"), Qt::Key_Space);
+    EXPECT_FALSE(Get<QCheckBox>("chkboxBack")->isChecked());
+    EXPECT_FALSE(Get<QCheckBox>("chkboxMagEncoder")->isChecked());
+    operatorDone.set_value();
+    WaitForLibrary();
+
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(fakeqdx::Count("QDXGetHandle"), 1);
     EXPECT_EQ(Status(), "Printing Successfully completed");
+    fakeqdx::Script("QDXGDIPrintGraphics", Response{});
     Submit(); // and the window takes the next request as usual
     EXPECT_EQ(fakeqdx::Count("QDXGetHandle"), 2);
+}
+
+TEST_F(Window, ARequestThatThrowsShowsWhyAndTheNextOneWorks) {
+    Start();
+    Pick("Card A");
+    Tick(Ticked::Front | Ticked::Check);
+    fakeqdx::Reset();
+    fakeqdx::Script("QDXPRNWriteMag", Throws());
+    Submit();
+    EXPECT_EQ(Status(), "Request failed: scripted failure");
+    EXPECT_EQ(fakeqdx::Count("QDXCloseHandle"), 2) << "the stripe job still closed its handle";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    fakeqdx::Reset();
+    Submit();
+    EXPECT_EQ(Status(), "Printing Successfully completed");
+}
+
+TEST_F(Window, ClosingDuringARequestFinishesTheCardThenClosesTheHandleOnce) {
+    Start();
+    Pick("Card A");
+    Tick(Ticked::Front | Ticked::Back);
+    fakeqdx::Reset();
+    std::promise<void> printed;
+    std::shared_future<void> release = printed.get_future().share();
+    Response working;
+    working.during = [release] { release.wait(); };
+    fakeqdx::ScriptCall("QDXGDIPrintGraphics", 1, working);
+
+    QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Status() == "Printing Front & back "; }, 10000));
+    QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(form->isVisible()) << "the window waits for the card";
+    EXPECT_EQ(Status(), TMainForm::FinishingCardText());
+    printed.set_value();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 10000));
+    EXPECT_EQ(CallNames(), Join({kOpen, kBoth, {"QDXCloseHandle"}}));
 }

@@ -29,12 +29,18 @@ protected:
         fakeqdx::Script("QDXPRNGetSDKVer", printer);
     }
 
-    // A window shown and activated, as at start-up.
+    // A window shown and activated, as at start-up, with the versions shown.
     void Start(const QStringList& printers = {"Card B", "Card A"}) {
         form = std::make_unique<TMainForm>([printers] { return printers; });
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        WaitForLibrary();
+    }
+
+    // Until the window has shown what it asked the library thread for.
+    void WaitForLibrary() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !form->IsWorking(); }, 20000));
     }
 
     template <typename Control> Control* Get(const char* name) const {
@@ -48,12 +54,21 @@ protected:
     void Pick(const QString& printer) {
         Printers()->setCurrentIndex(Printers()->findText(printer));
     }
-    void Tick(bool front, bool back, bool check) {
-        Get<QCheckBox>("chkboxFront")->setChecked(front);
-        Get<QCheckBox>("chkboxBack")->setChecked(back);
-        Get<QCheckBox>("chkboxMagEncoder")->setChecked(check);
+    void Tick(Ticked ticked) {
+        Get<QCheckBox>("chkboxFront")->setChecked(Has(ticked, Ticked::Front));
+        Get<QCheckBox>("chkboxBack")->setChecked(Has(ticked, Ticked::Back));
+        Get<QCheckBox>("chkboxMagEncoder")->setChecked(Has(ticked, Ticked::Check));
     }
-    void Submit() { QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton); }
+    // Presses Submit and waits for the request's final line.
+    void Submit() {
+        QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton);
+        WaitForLibrary();
+    }
+    // Presses Exit and waits for the window to go.
+    void Exit() {
+        QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 20000));
+    }
 
     std::unique_ptr<TMainForm> form;
 };

@@ -190,11 +190,10 @@ TEST_F(Window, ClosingClosesTheHandleOnlyWhenOneIsOpen) {
         SetUp();
         Start();
         Pick("Card A");
-        Tick(true, false, c.check);
+        Tick(c.check ? Ticked::Front | Ticked::Check : Ticked::Front);
         for (int i = 0; i < c.submits; ++i)
             Submit();
-        QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton);
-        EXPECT_FALSE(form->isVisible());
+        Exit();
         EXPECT_EQ(fakeqdx::Count("QDXCloseHandle"), c.closes);
         EXPECT_EQ(fakeqdx::Count("QDXCloseHandle"), fakeqdx::Count("QDXGetHandle"));
         const auto closes = fakeqdx::CallsTo("QDXCloseHandle");

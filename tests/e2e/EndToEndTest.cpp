@@ -1,4 +1,6 @@
 // The whole program on the virtual card printer: the window, the binding and both libraries.
+#include "Core.h"
+#include "Errors.h"
 #include "MainFormApplication.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
@@ -18,11 +20,11 @@ const char* const kPrinter = "E2E Card Printer";
 class EndToEnd : public ::testing::Test {
 protected:
     // Runs one request with the boxes ticked and returns the final status line.
-    QString Submit(bool front, bool back, bool check) {
+    QString Submit(Ticked ticked) {
         TMainForm form([] { return QStringList{kPrinter, "Other Printer"}; });
-        EXPECT_TRUE(PrepareRequest(form, kPrinter, front, back, check));
+        EXPECT_TRUE(PrepareRequest(form, kPrinter, ticked));
         const QString status = ::Submit(form);
-        form.close();
+        EXPECT_TRUE(Exit(form));
         return status;
     }
 
@@ -42,7 +44,8 @@ protected:
 } // namespace
 
 TEST_F(EndToEnd, FrontBackAndStripeOnOneCard) {
-    EXPECT_EQ(Submit(true, true, true), "Printing Successfully completed");
+    EXPECT_EQ(Submit(Ticked::Front | Ticked::Back | Ticked::Check),
+              "Printing Successfully completed");
     const auto cards = Cards();
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"),
@@ -67,7 +70,7 @@ TEST_F(EndToEnd, FrontBackAndStripeOnOneCard) {
 }
 
 TEST_F(EndToEnd, TheStripeAloneEjectsTheCard) {
-    EXPECT_EQ(Submit(false, false, true), "Front must be checked for printing");
+    EXPECT_EQ(Submit(Ticked::Check), "Front must be checked for printing");
     const auto cards = Cards();
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_FALSE(fs::exists(cards[0] / "front.png"));
@@ -93,6 +96,23 @@ TEST_F(EndToEnd, FaultsShowInTheStatusLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         ScopedEnv fault(c.variable, c.value);
-        EXPECT_EQ(Submit(true, false, true), c.status);
+        EXPECT_EQ(Submit(Ticked::Front | Ticked::Check), c.status);
     }
+}
+
+TEST_F(EndToEnd, AHandleIsClosedOnceEvenWhenItsReplacementFailsToOpen) {
+    qdxsim::Core& core = qdxsim::Core::Instance();
+    const int closesBefore = core.CallCount("QDXCloseHandle");
+    const int closedTwiceBefore = core.CallsEndedWith("QDXCloseHandle", qdxsim::kClosedHandle);
+    ScopedEnv fault("QDX_SIM_FAIL", "QDXGetHandle=77@2");
+    {
+        TMainForm form([] { return QStringList{kPrinter}; });
+        ASSERT_TRUE(PrepareRequest(form, kPrinter, Ticked::None)); // the open check alone
+        EXPECT_EQ(::Submit(form), "Front must be checked for printing");
+        EXPECT_EQ(::Submit(form), "Mag Encoder Open Error: 77"); // closes the first handle
+        EXPECT_TRUE(Exit(form));
+    }
+    EXPECT_EQ(core.CallCount("QDXCloseHandle") - closesBefore, 1);
+    EXPECT_EQ(core.CallsEndedWith("QDXCloseHandle", qdxsim::kClosedHandle), closedTwiceBefore);
+    EXPECT_EQ(core.OpenHandleCount(), 0u);
 }

@@ -1,6 +1,7 @@
 // Every library function failing during a full request (Front, Back and Check): the status line,
 // the handle and graphics context closed exactly once, and the card out of the printer.
 #include "Core.h"
+#include "Errors.h"
 #include "MainFormApplication.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
@@ -23,6 +24,8 @@ struct Counts {
         for (const char* f : {"QDXGetHandle", "QDXCloseHandle", "QDXGDIInitGraphics",
                               "QDXGDICloseGraphics", "QDXPRNEjectCard"})
             c.calls[f] = qdxsim::Core::Instance().CallCount(f);
+        c.calls["handles handed out"] =
+            qdxsim::Core::Instance().CallsEndedWith("QDXGetHandle", qdxsim::kOk);
         return c;
     }
     int Since(const Counts& before, const char* f) const {
@@ -71,13 +74,15 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
         QString status;
         {
             TMainForm form([=] { return QStringList{printer}; });
-            ASSERT_TRUE(PrepareRequest(form, printer, true, true, true));
+            ASSERT_TRUE(
+                PrepareRequest(form, printer, Ticked::Front | Ticked::Back | Ticked::Check));
             status = Submit(form);
-            form.close();
+            EXPECT_TRUE(Exit(form));
         }
         const Counts after = Counts::Now();
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(after.Since(before, "QDXCloseHandle"), after.Since(before, "QDXGetHandle"));
+        // Every handle handed out is closed once; a failed open hands out none to close.
+        EXPECT_EQ(after.Since(before, "QDXCloseHandle"), after.Since(before, "handles handed out"));
         EXPECT_EQ(after.Since(before, "QDXGDIInitGraphics"),
                   c.function == std::string("QDXGetHandle") ? 0 : 1);
         EXPECT_EQ(after.Since(before, "QDXGDICloseGraphics"),

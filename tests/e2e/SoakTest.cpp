@@ -42,7 +42,7 @@ TEST(Soak, ManyRequestsLeaveNothingBehind) {
     ScopedEnv noDelay("QDX_SIM_DELAY_MS", nullptr);
 
     TMainForm form([=] { return QStringList{printer}; });
-    ASSERT_TRUE(PrepareRequest(form, printer, true, true, true));
+    ASSERT_TRUE(PrepareRequest(form, printer, Ticked::Front | Ticked::Back | Ticked::Check));
 
     size_t descriptors = 0;
     long residentAfterWarmUp = 0;
@@ -57,7 +57,7 @@ TEST(Soak, ManyRequestsLeaveNothingBehind) {
             residentAfterWarmUp = ResidentKiB();
         }
     }
-    form.close();
+    ASSERT_TRUE(Exit(form));
     qdxsim::Core& core = qdxsim::Core::Instance();
     EXPECT_EQ(core.OpenHandleCount(), 0u);
     EXPECT_EQ(core.OpenGraphicsCount(), 0u);

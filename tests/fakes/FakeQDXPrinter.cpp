@@ -31,7 +31,7 @@ QDX_EXPORT int32_t QDX_CALL QDXGetHandle(uint32_t* handle, const char* drvName, 
     const Response r = Record(
         {"QDXGetHandle", {Address(handle), Text(drvName), Address(prnType), Address(errValue)}},
         errValue);
-    if (handle)
+    if (handle && r.writesHandle)
         *handle = r.handle.value_or(0x100u + static_cast<uint32_t>(Count("QDXGetHandle")));
     if (prnType)
         *prnType = r.prnType.value_or(kDefaultPrinterType);

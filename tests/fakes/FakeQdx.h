@@ -33,6 +33,7 @@ struct Response {
     int32_t result = 1;
     int32_t err = 0;
     std::optional<uint32_t> handle; // QDXGetHandle
+    bool writesHandle = true;       // QDXGetHandle: false leaves the caller's handle untouched
     std::optional<int32_t> prnType; // QDXGetHandle
     std::optional<uint32_t> hDC;    // QDXGDIInitGraphics
     // QDXPRNReadMag: what each buffer receives; unset tracks echo the last QDXPRNWriteMag.

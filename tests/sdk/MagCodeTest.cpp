@@ -164,6 +164,38 @@ TEST_F(MagCode, AnExceptionPassingThroughStillEjectsAndCloses) {
               (Names{"QDXGetHandle", "QDXPRNWriteMag", "QDXPRNEjectCard", "QDXCloseHandle"}));
 }
 
+TEST_F(MagCode, CleanUpThatThrowsNeverEndsTheProgram) {
+    Response thrown;
+    thrown.throwError = true;
+    const struct {
+        const char* what;
+        std::vector<const char*> throwing;
+        Names calls;
+    } cases[] = {
+        // An exception is already passing through: the clean-up's own is swallowed.
+        {"write, eject and close throw",
+         {"QDXPRNWriteMag", "QDXPRNEjectCard", "QDXCloseHandle"},
+         {"QDXGetHandle", "QDXPRNWriteMag", "QDXPRNEjectCard", "QDXCloseHandle"}},
+        // On the normal path the eject's exception reaches the caller, after the close.
+        {"eject throws",
+         {"QDXPRNEjectCard"},
+         {"QDXGetHandle", "QDXPRNWriteMag", "QDXPRNReadMag", "QDXPRNEjectCard", "QDXCloseHandle"}},
+        {"close throws",
+         {"QDXCloseHandle"},
+         {"QDXGetHandle", "QDXPRNWriteMag", "QDXPRNReadMag", "QDXPRNEjectCard", "QDXCloseHandle"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeqdx::Reset();
+        for (const char* function : c.throwing)
+            fakeqdx::Script(function, thrown);
+        TQDXPrinter printer;
+        std::u16string msg;
+        EXPECT_THROW(printer.MagCode(u"P", u"A", u"1", u"2", true, msg), fakeqdx::FakeFailure);
+        EXPECT_EQ(CallNames(), c.calls);
+    }
+}
+
 TEST_F(MagCode, ReplacesAndClosesAHandleTheWindowOpened) {
     TQDXPrinter printer;
     int32_t err = 0;

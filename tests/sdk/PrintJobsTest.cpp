@@ -157,3 +157,28 @@ TEST_F(PrintJobs, AnExceptionPassingThroughStillClosesTheGraphics) {
         EXPECT_EQ(fakeqdx::Count("QDXGDIDrawImageRect"), 0);
     }
 }
+
+TEST_F(PrintJobs, ACloseThatThrowsDuringCleanUpLeavesTheFirstException) {
+    for (Job job : {Job::FrontOnly, Job::BothSides}) {
+        fakeqdx::Reset();
+        fakeqdx::Response thrown;
+        thrown.throwError = true;
+        fakeqdx::Script("QDXGDIDrawLine", thrown);
+        fakeqdx::Script("QDXGDICloseGraphics", thrown);
+        std::u16string msg;
+        EXPECT_THROW(RunJob(job, msg), fakeqdx::FakeFailure); // not std::terminate
+        EXPECT_EQ(fakeqdx::Count("QDXGDICloseGraphics"), 1);
+    }
+}
+
+TEST_F(PrintJobs, ACloseThatThrowsAtTheEndReachesTheCaller) {
+    for (Job job : {Job::FrontOnly, Job::BothSides}) {
+        fakeqdx::Reset();
+        fakeqdx::Response thrown;
+        thrown.throwError = true;
+        fakeqdx::Script("QDXGDICloseGraphics", thrown);
+        std::u16string msg;
+        EXPECT_THROW(RunJob(job, msg), fakeqdx::FakeFailure);
+        EXPECT_EQ(fakeqdx::Count("QDXGDICloseGraphics"), 1) << "never closed twice";
+    }
+}

@@ -117,6 +117,27 @@ TEST_F(PrinterWrapper, NoHandleLeaksAndNoneIsClosedTwice) {
     EXPECT_NE(first, second);
 }
 
+TEST_F(PrinterWrapper, AHandleReplacedByAFailedOpenIsNeverClosedAgain) {
+    Response failsWithoutHandle = Fails(77);
+    failsWithoutHandle.writesHandle = false;
+    fakeqdx::ScriptCall("QDXGetHandle", 2, failsWithoutHandle);
+    TQDXPrinter printer;
+    int32_t err = 0;
+    printer.Open(kName, err);
+    const uint32_t first = printer.GetHandle();
+    EXPECT_EQ(printer.Open(kName, err), 0); // closes the first, then fails to open
+    EXPECT_EQ(err, 77);
+    printer.Close(err);
+    printer.Open(kName, err);
+    printer.Close(err);
+    const auto closes = CallsTo("QDXCloseHandle");
+    ASSERT_EQ(closes.size(), 2u);
+    EXPECT_EQ(closes[0].args[0].number, first);
+    EXPECT_NE(closes[1].args[0].number, first);
+    EXPECT_EQ(CallNames(), (Names{"QDXGetHandle", "QDXCloseHandle", "QDXGetHandle", "QDXGetHandle",
+                                  "QDXCloseHandle"}));
+}
+
 TEST_F(PrinterWrapper, AFailedOpenIsStillClosed) {
     fakeqdx::Script("QDXGetHandle", Fails(-2));
     TQDXPrinter printer;

@@ -1,0 +1,78 @@
+// One operator request, apart from any window: the selection check, the open check, the stripe job
+// and the print job, with every status text in the order the operator sees them. The window and the
+// command line are two faces of it.
+#ifndef CARD_REQUEST_H
+#define CARD_REQUEST_H
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class TQDXPrinter;
+
+// What the operator ticked; combined with |, as in Ticked::Front | Ticked::Check.
+enum class Ticked : unsigned { None = 0, Front = 1, Back = 2, Check = 4 };
+
+constexpr Ticked operator|(Ticked a, Ticked b) {
+    return static_cast<Ticked>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool Has(Ticked set, Ticked one) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(one)) != 0;
+}
+
+struct RequestOptions {
+    QString printer; // the picked printer's driver name; empty when nothing is picked
+    Ticked ticked = Ticked::None;
+};
+
+enum class Step { NotAsked, Succeeded, Failed };
+
+struct RequestOutcome {
+    QString finalLine; // the status line the request ends with
+    bool printerPicked = false;
+    bool opened = false;  // the open check passed
+    int32_t openCode = 0; // the open check's error code when it failed
+    Step stripe = Step::NotAsked;
+    QString stripeMessage; // the stripe job's message when it failed
+    Step print = Step::NotAsked;
+    QString printMessage; // the print job's message when it failed
+    QString exception;    // why the request broke off, when something threw
+
+    // No step failed: a printer was picked and opened, and each step that was asked succeeded.
+    bool Succeeded() const {
+        return printerPicked && opened && stripe != Step::Failed && print != Step::Failed &&
+               exception.isEmpty();
+    }
+};
+
+class CardRequest {
+public:
+    using StatusSink = std::function<void(const QString&)>;
+
+    // The request works on the window's printer wrapper; status texts go to the sink as they are
+    // written (the empty text clears the line).
+    CardRequest(TQDXPrinter& printer, StatusSink status);
+
+    // Never throws: an exception from the libraries or from memory ends the request with
+    // "Request failed: " and its reason, after the jobs closed what they opened.
+    RequestOutcome Run(const RequestOptions& options);
+
+    static QString RequestFailedText(const QString& reason);
+
+private:
+    void RunSteps(const RequestOptions& options, RequestOutcome& outcome);
+    static bool IsPrinterSelected(const RequestOptions& options);
+    bool OpenHandleToPrinter(const QString& name, RequestOutcome& outcome);
+    bool EncodeMagStripe(const QString& name, Ticked ticked, RequestOutcome& outcome);
+    bool PrintCard(const QString& name, Ticked ticked, RequestOutcome& outcome);
+    QString PrintFrontOnly(const QString& name, RequestOutcome& outcome);
+    QString PrintFrontAndBack(const QString& name, RequestOutcome& outcome);
+    QString PrintResult(const std::u16string& msg, RequestOutcome& outcome);
+    void SetStatus(const QString& text);
+
+    TQDXPrinter& m_prn;
+    StatusSink _status;
+    QString _statusText; // what the status line shows now
+};
+
+#endif

@@ -1,0 +1,18 @@
+// The command line: the same request as the window's Submit, without a window, for scripts and
+// production lines.
+#ifndef COMMAND_LINE_H
+#define COMMAND_LINE_H
+
+#include <QStringList>
+
+// Exit status of a command-line run.
+enum CommandLineExit { kAllSucceeded = 0, kStepFailed = 1, kBadUsage = 2, kInterrupted = 130 };
+
+// True when the program was started with arguments for the command line rather than the window.
+bool WantsCommandLine(int argc);
+
+// Runs the command line given the program's arguments (the first is the program itself). Needs a
+// QCoreApplication. Writes to standard output and standard error; returns the exit status.
+int RunCommandLine(const QStringList& arguments);
+
+#endif

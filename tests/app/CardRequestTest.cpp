@@ -1,0 +1,310 @@
+// One operator request without a window: which library calls run, every status text in order, the
+// final line and the outcome.
+#include "CardRequest.h"
+#include "CQDXPrinter.h"
+#include "FakeScripts.h"
+#include "QtPrinting.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace fakeqdx;
+
+namespace {
+
+const QString kPicked = QStringLiteral("Card A");
+const QString kNothing;
+constexpr Ticked Front = Ticked::Front;
+constexpr Ticked Back = Ticked::Back;
+constexpr Ticked Check = Ticked::Check;
+constexpr Ticked None = Ticked::None;
+
+Response ReadsWhatWasMeantToBeWritten() {
+    Response r;
+    r.tracks = {"ABCDEFGH", "12345678", "87654321"};
+    return r;
+}
+
+class Request : public ::testing::Test {
+protected:
+    void SetUp() override { fakeqdx::Reset(); }
+
+    RequestOutcome Run(const QString& printer, Ticked ticked) {
+        CardRequest request(*wrapper, [this](const QString& text) { statuses << text; });
+        return request.Run({printer, ticked});
+    }
+    // A new printer wrapper, as a newly started window holds, and an empty call log.
+    void Fresh() {
+        fakeqdx::Reset();
+        statuses.clear();
+        wrapper = std::make_unique<TQDXPrinter>();
+    }
+
+    std::unique_ptr<TQDXPrinter> wrapper = std::make_unique<TQDXPrinter>();
+    QStringList statuses;
+};
+
+} // namespace
+
+TEST_F(Request, FinalLinesCallsAndOutcomes) {
+    const struct {
+        const char* what;
+        QString printer;
+        Ticked ticked;
+        std::vector<std::pair<const char*, Response>> script;
+        Names calls;
+        QString finalLine;
+        Step stripe, print;
+        bool succeeded;
+    } cases[] = {
+        {"nothing picked",
+         kNothing,
+         Front | Back | Check,
+         {},
+         {},
+         "No Printer Selected",
+         Step::NotAsked,
+         Step::NotAsked,
+         false},
+        {"open fails",
+         kPicked,
+         Front | Back | Check,
+         {{"QDXGetHandle", Fails(-3)}},
+         kOpen,
+         "Mag Encoder Open Error: -3",
+         Step::NotAsked,
+         Step::NotAsked,
+         false},
+        {"open reports a code",
+         kPicked,
+         Front,
+         {{"QDXGetHandle", Reports(5)}},
+         kOpen,
+         "Mag Encoder Open Error: 5",
+         Step::NotAsked,
+         Step::NotAsked,
+         false},
+        {"nothing ticked",
+         kPicked,
+         None,
+         {},
+         kOpen,
+         "Front must be checked for printing",
+         Step::NotAsked,
+         Step::NotAsked,
+         true},
+        {"back alone",
+         kPicked,
+         Back,
+         {},
+         kOpen,
+         "Front must be checked for printing",
+         Step::NotAsked,
+         Step::NotAsked,
+         true},
+        {"check alone ejects",
+         kPicked,
+         Check,
+         {},
+         Join({kOpen, kMagEject}),
+         "Front must be checked for printing",
+         Step::Succeeded,
+         Step::NotAsked,
+         true},
+        {"front",
+         kPicked,
+         Front,
+         {},
+         Join({kOpen, kFront}),
+         "Printing Successfully completed",
+         Step::NotAsked,
+         Step::Succeeded,
+         true},
+        {"front and back",
+         kPicked,
+         Front | Back,
+         {},
+         Join({kOpen, kBoth}),
+         "Printing Successfully completed",
+         Step::NotAsked,
+         Step::Succeeded,
+         true},
+        {"check and front keep the card in",
+         kPicked,
+         Front | Check,
+         {},
+         Join({kOpen, kMagNoEject, kFront}),
+         "Printing Successfully completed",
+         Step::Succeeded,
+         Step::Succeeded,
+         true},
+        {"all three",
+         kPicked,
+         Front | Back | Check,
+         {},
+         Join({kOpen, kMagNoEject, kBoth}),
+         "Printing Successfully completed",
+         Step::Succeeded,
+         Step::Succeeded,
+         true},
+        {"print job fails",
+         kPicked,
+         Front,
+         {{"QDXGDIDrawImageRect", Fails(204)}},
+         Join({kOpen, kFront}),
+         "Printing DrawImage Error: 204",
+         Step::NotAsked,
+         Step::Failed,
+         false},
+        {"both sides, the back fails",
+         kPicked,
+         Front | Back,
+         {{"QDXGDIClearGraphics", Fails(-2)}},
+         Join({kOpen, kBoth}),
+         "Printing ClearGraphics Error: -2",
+         Step::NotAsked,
+         Step::Failed,
+         false},
+        {"stripe mismatch",
+         kPicked,
+         Front | Back | Check,
+         {{"QDXPRNWriteMag", Fails(3)}},
+         Join({kOpen, kMagNoEject, kBoth}),
+         "Mag Error: Encoded vs. Read; Printing Successfully completed",
+         Step::Failed,
+         Step::Succeeded,
+         false},
+        {"stripe write fails, read matches, no front",
+         kPicked,
+         Check,
+         {{"QDXPRNWriteMag", Fails(3)}, {"QDXPRNReadMag", ReadsWhatWasMeantToBeWritten()}},
+         Join({kOpen, kMagEject}),
+         "Mag Encoder WriteMag Error: 3; Front must be checked for printing",
+         Step::Failed,
+         Step::NotAsked,
+         false},
+        {"stripe and print both fail",
+         kPicked,
+         Front | Check,
+         {{"QDXPRNReadMag", Fails(-9)}, {"QDXGDIPrintGraphics", Fails(8)}},
+         Join({kOpen, kMagNoEject, kFront}),
+         "Mag Encoder ReadMag Error: -9; Printing PrintGraphics Error: 8",
+         Step::Failed,
+         Step::Failed,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        for (const auto& [function, response] : c.script)
+            fakeqdx::Script(function, response);
+        const RequestOutcome outcome = Run(c.printer, c.ticked);
+        EXPECT_EQ(outcome.finalLine, c.finalLine);
+        EXPECT_EQ(statuses.last(), c.finalLine);
+        EXPECT_EQ(CallNames(), c.calls);
+        EXPECT_EQ(outcome.stripe, c.stripe);
+        EXPECT_EQ(outcome.print, c.print);
+        EXPECT_EQ(outcome.Succeeded(), c.succeeded);
+        EXPECT_TRUE(outcome.exception.isEmpty());
+    }
+}
+
+TEST_F(Request, StatusTextsInTheOrderTheyAreWritten) {
+    const struct {
+        Ticked ticked;
+        QStringList statuses;
+    } cases[] = {
+        {Front | Back | Check,
+         {"", "Got handle to driver", "Magnetic Encoding : No Errors", "Printing Front & back ",
+          "Printing Successfully completed"}},
+        {Front,
+         {"", "Got handle to driver", "Printing front only", "Printing Successfully completed"}},
+        {Check,
+         {"", "Got handle to driver", "Magnetic Encoding : No Errors",
+          "Front must be checked for printing"}},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        Run(kPicked, c.ticked);
+        EXPECT_EQ(statuses, c.statuses);
+    }
+    // A failed stripe job's message is joined to the print step's line at the end.
+    Fresh();
+    fakeqdx::Script("QDXPRNReadMag", Fails(-9));
+    Run(kPicked, Front | Check);
+    EXPECT_EQ(statuses,
+              (QStringList{"", "Got handle to driver", "Printing front only",
+                           "Printing Successfully completed",
+                           "Mag Encoder ReadMag Error: -9; Printing Successfully completed"}));
+}
+
+TEST_F(Request, OutcomeCarriesTheOpenCodeAndTheMessages) {
+    fakeqdx::Script("QDXGetHandle", Fails(-3));
+    RequestOutcome outcome = Run(kPicked, Front);
+    EXPECT_TRUE(outcome.printerPicked);
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_EQ(outcome.openCode, -3);
+
+    Fresh();
+    fakeqdx::Script("QDXPRNWriteMag", Fails(3));
+    fakeqdx::Script("QDXGDIDrawLine", Fails(12));
+    outcome = Run(kPicked, Front | Check);
+    EXPECT_TRUE(outcome.opened);
+    EXPECT_EQ(outcome.stripeMessage, "Mag Error: Encoded vs. Read");
+    EXPECT_EQ(outcome.printMessage, "Printing DrawLine Error: 12");
+}
+
+TEST_F(Request, PassesTheFixedSampleData) {
+    Run(kPicked, Front | Back | Check);
+    EXPECT_EQ(CallsTo("QDXGetHandle").at(0).args[1].text, "Card A");
+    EXPECT_EQ(CallsTo("QDXGetHandle").at(0).errOnEntry, -1);
+    const auto write = CallsTo("QDXPRNWriteMag").at(0);
+    EXPECT_EQ(write.args[2].number, 7);
+    EXPECT_EQ(write.args[3].text, "ABCDEFGH");
+    EXPECT_EQ(write.args[4].text, "12345678");
+    EXPECT_EQ(write.args[5].text, "87654321");
+    const auto texts = CallsTo("QDXGDIDrawText");
+    EXPECT_EQ(texts.at(0).args[2].text, "Front Side Text");
+    EXPECT_EQ(texts.at(1).args[2].text, "Back Side Text");
+    EXPECT_EQ(CallsTo("QDXGDIInitGraphics").at(0).args[0].text, "Card A");
+    EXPECT_EQ(QString::fromStdString(CallsTo("QDXGDIDrawImageRect").at(0).args[0].text),
+              QCoreApplication::applicationDirPath() + "/Pelko.bmp");
+}
+
+TEST_F(Request, AnExceptionEndsTheRequestAfterTheJobsClosedWhatTheyOpened) {
+    const struct {
+        const char* throwing;
+        Ticked ticked;
+        Names calls;
+        bool openCheckHandleLeftOpen; // as after every request that reached the print step
+    } cases[] = {
+        {"QDXGetHandle", Front, kOpen, false},
+        {"QDXPRNReadMag", Check | Front,
+         Join({kOpen,
+               {"QDXCloseHandle", "QDXGetHandle", "QDXPRNWriteMag", "QDXPRNReadMag",
+                "QDXCloseHandle"}}),
+         false},
+        {"QDXGDIDrawBarCode", Front | Back,
+         Join({kOpen,
+               {"QDXGDIInitGraphics", "QDXGDIDrawText", "QDXGDIDrawLine", "QDXGDIDrawImageRect",
+                "QDXGDIDrawBarCode", "QDXGDICloseGraphics"}}),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.throwing);
+        Fresh();
+        fakeqdx::Script(c.throwing, Throws());
+        const RequestOutcome outcome = Run(kPicked, c.ticked);
+        EXPECT_TRUE(outcome.finalLine.startsWith("Request failed: "))
+            << outcome.finalLine.toStdString();
+        EXPECT_FALSE(outcome.exception.isEmpty());
+        EXPECT_FALSE(outcome.Succeeded());
+        EXPECT_EQ(CallNames(), c.calls);
+        // The wrapper is fit for the next request, and closes what the last one left open.
+        fakeqdx::Reset();
+        EXPECT_EQ(Run(kPicked, Front).finalLine, "Printing Successfully completed");
+        EXPECT_EQ(CallNames().front(),
+                  c.openCheckHandleLeftOpen ? "QDXCloseHandle" : "QDXGetHandle");
+    }
+}
