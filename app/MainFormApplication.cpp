@@ -155,6 +155,7 @@ void TMainForm::btnExitClick() {
 
 void TMainForm::SetStatus(const QString& text) {
     SetCaption(lblStatus, text);
+    emit statusShown(text);
 }
 
 void TMainForm::btnSubmitClick() {
@@ -194,7 +195,8 @@ void TMainForm::btnSubmitClick() {
 }
 
 void TMainForm::RequestEnded(const RequestOutcome& outcome) {
-    SetStatus(outcome.finalLine);
+    if (lblStatus->text() != outcome.finalLine) // it is, unless the window is waiting to close
+        SetStatus(outcome.finalLine);
     _busy.reset();
     _inRequest = false;
     emit requestFinished(outcome.finalLine);

@@ -38,6 +38,8 @@ public:
     static QString FinishingCardText();
 
 signals:
+    // The status line shows a new text.
+    void statusShown(const QString& text);
     // A request ended and its final line is in the status line.
     void requestFinished(const QString& finalLine);
 

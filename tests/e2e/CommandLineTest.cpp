@@ -1,0 +1,220 @@
+// The program's command line, run as a process on the virtual printer, with the printer list from
+// a private CUPS scheduler.
+#include "QtPrinting.h"
+#include "SimTestSupport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace simtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kPrinter = QStringLiteral("Virtual_Card_Printer");
+
+struct Ran {
+    int exitCode = -1;
+    QStringList out; // standard output's lines
+    QString err;
+};
+
+class CommandLine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        spoolerDir = new TempDir;
+        const std::string folder = (spoolerDir->path() / "cups").string();
+        ASSERT_EQ(std::system((Spooler() + " start '" + folder +
+                               "' Virtual_Card_Printer zeta_queue Alpha_Queue >/dev/null")
+                                  .c_str()),
+                  0);
+    }
+    static void TearDownTestSuite() {
+        std::system((Spooler() + " stop '" + (spoolerDir->path() / "cups").string() + "'").c_str());
+        delete spoolerDir;
+    }
+    static std::string Spooler() { return std::string(QDX_SOURCE_DIR) + "/scripts/spooler"; }
+
+    void Start(QProcess& process, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CUPS_SERVER",
+                   QString::fromStdString((spoolerDir->path() / "cups/sock").string()));
+        env.insert("QDX_SIM_OUTPUT", QString::fromStdString(out.path().string()));
+        env.remove("QDX_SIM_FAIL");
+        env.remove("QDX_SIM_DELAY_MS");
+        for (const auto& [name, value] : settings)
+            env.insert(name, value);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QDX_PROGRAM), arguments);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    Ran Program(const QStringList& arguments) {
+        QProcess process;
+        Start(process, arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return Finished(process);
+    }
+
+    static Ran Finished(QProcess& process) {
+        Ran run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out =
+            QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    std::vector<fs::path> Cards() const { return CardFolders(out.path() / kPrinter.toStdString()); }
+
+    static TempDir* spoolerDir;
+    TempDir out;
+    std::vector<std::pair<QString, QString>> settings;
+};
+
+TempDir* CommandLine::spoolerDir = nullptr;
+
+} // namespace
+
+TEST_F(CommandLine, AFullRequestPrintsEachStepAndTheCardComesOut) {
+    const Ran run = Program({"--printer", kPrinter, "--front", "--back", "--check"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, (QStringList{"Got handle to driver", "Magnetic Encoding : No Errors",
+                                    "Printing Front & back ", "Printing Successfully completed"}));
+    const auto cards = Cards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_TRUE(LoadPng(cards[0] / "front.png"));
+    EXPECT_TRUE(LoadPng(cards[0] / "back.png"));
+    EXPECT_TRUE(fs::exists(cards[0] / "stripe.txt"));
+}
+
+TEST_F(CommandLine, AFailingStepEndsWithTheWindowsTextAndExitStatusOne) {
+    const struct {
+        const char* fault;
+        QStringList arguments;
+        QString finalLine;
+        int exitCode;
+    } cases[] = {
+        {"QDXGDIDrawImageRect=204", {"--front"}, "Printing DrawImage Error: 204", 1},
+        {"QDXGetHandle=-4", {"--front", "--check"}, "Mag Encoder Open Error: -4", 1},
+        {"QDXPRNWriteMag=9",
+         {"--check"},
+         "Mag Error: Encoded vs. Read; Front must be checked for printing",
+         1},
+        {"QDXGDIDrawImageRect=204", {"--check"}, "Front must be checked for printing", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        settings = {{"QDX_SIM_FAIL", c.fault}};
+        const Ran run = Program(QStringList{"--printer", kPrinter} + c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        ASSERT_FALSE(run.out.isEmpty());
+        EXPECT_EQ(run.out.last(), c.finalLine);
+    }
+}
+
+TEST_F(CommandLine, BadUsageSaysWhatIsWrong) {
+    const struct {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {{"--frnt"}, "Unknown option 'frnt'"},
+        {{"--front", "--check"}, "--printer NAME is needed"},
+        {{"--printer", "No_Such_Queue", "--front"},
+         "no printer named 'No_Such_Queue'; the spooler's printers are: Alpha_Queue, "
+         "Virtual_Card_Printer, zeta_queue"},
+        {{"--printer", kPrinter, "--repeat", "0"}, "--repeat needs a whole number"},
+        {{"--printer", kPrinter, "extra"}, "unexpected argument 'extra'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Ran run = Program(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_TRUE(Cards().empty());
+}
+
+TEST_F(CommandLine, ListsVersionsHelpAndPrinters) {
+    Ran run = Program({"--list-printers"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, (QStringList{"Alpha_Queue", "Virtual_Card_Printer", "zeta_queue"}));
+    run = Program({"--versions"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QStringList{"Graphics: 1.0.0; Printer: 1.0.0; "});
+    run = Program({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.value(0).startsWith("qdx-test-bench ")) << run.out.value(0).toStdString();
+    run = Program({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.join('\n').contains("--repeat <N>"));
+}
+
+TEST_F(CommandLine, RepeatSummarisesTheFinalLinesAndTimes) {
+    settings = {{"QDX_SIM_FAIL", "QDXGDIDrawLine=9@2"}};
+    const Ran run = Program({"--printer", kPrinter, "--front", "--repeat", "3"});
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_GE(run.out.size(), 4);
+    const QStringList summary = run.out.mid(run.out.size() - 4);
+    EXPECT_EQ(summary[0], "Summary: 3 requests, 2 succeeded");
+    EXPECT_EQ(summary[1], "     1  Printing DrawLine Error: 9");
+    EXPECT_EQ(summary[2], "     2  Printing Successfully completed");
+    EXPECT_TRUE(summary[3].startsWith("Request time: shortest ")) << summary[3].toStdString();
+    EXPECT_EQ(Cards().size(), 3u);
+}
+
+TEST_F(CommandLine, JsonLinesAllParse) {
+    settings = {{"QDX_SIM_FAIL", "QDXGDIDrawLine=9@2"}};
+    const Ran run =
+        Program({"--printer", kPrinter, "--front", "--check", "--repeat", "2", "--json"});
+    EXPECT_EQ(run.exitCode, 1);
+    QStringList events;
+    QJsonObject summary;
+    for (const QString& line : run.out) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        ASSERT_TRUE(document.isObject());
+        events << document.object().value("event").toString();
+        if (events.last() == "summary")
+            summary = document.object();
+    }
+    EXPECT_EQ(events.count("status"), 8); // open, stripe, print step and its line, twice
+    EXPECT_EQ(events.count("result"), 2);
+    EXPECT_EQ(events.last(), "summary");
+    EXPECT_EQ(summary.value("requests").toInt(), 2);
+    EXPECT_EQ(summary.value("succeeded").toInt(), 1);
+    EXPECT_EQ(summary.value("finalLines").toObject().value("Printing DrawLine Error: 9").toInt(),
+              1);
+}
+
+TEST_F(CommandLine, CtrlCStopsAfterTheCurrentCard) {
+    settings = {{"QDX_SIM_DELAY_MS", "100"}};
+    QProcess process;
+    Start(process, {"--printer", kPrinter, "--front", "--back", "--repeat", "50"});
+    // Interrupt in the middle of the second card.
+    QByteArray seen;
+    while (seen.count("Printing Front & back ") < 2 && process.waitForReadyRead(30000))
+        seen += process.readAllStandardOutput();
+    ASSERT_EQ(seen.count("Printing Front & back "), 2);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    Ran run = Finished(process);
+    run.out = QString::fromUtf8(seen).split('\n', Qt::SkipEmptyParts) + run.out;
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_TRUE(run.out.contains("Summary: 2 of 50 requests (stopped by Ctrl-C)"))
+        << run.out.join('\n').toStdString();
+    EXPECT_TRUE(run.out.contains("     2  Printing Successfully completed"));
+    const auto cards = Cards();
+    ASSERT_EQ(cards.size(), 2u);
+    for (const auto& card : cards) {
+        EXPECT_TRUE(LoadPng(card / "front.png"));
+        EXPECT_TRUE(LoadPng(card / "back.png"));
+    }
+}

@@ -1,0 +1,109 @@
+// The window on a virtual printer that takes its time over every call, as a real one does: the
+// window keeps running, shows each step as it is written, and closing waits for the card.
+#include "Core.h"
+#include "MainFormApplication.h"
+#include "QtPrinting.h"
+#include "SimTestSupport.h"
+#include "WindowDriver.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace simtest;
+
+namespace {
+
+const char* const kPrinter = "Slow Card Printer";
+
+// Watches the window thread from a timer on it: the longest gap between two ticks, and each
+// status text the window showed, in order.
+class WindowThreadWatch {
+public:
+    explicit WindowThreadWatch(TMainForm& form) : _form(form) {
+        _clock.start();
+        _timer.setInterval(5);
+        QObject::connect(&_timer, &QTimer::timeout, [this] { Tick(); });
+        _timer.start();
+    }
+    qint64 LongestGapMs() const { return _longestGap; }
+    const QStringList& Shown() const { return _shown; }
+
+private:
+    void Tick() {
+        const qint64 now = _clock.elapsed();
+        _longestGap = std::max(_longestGap, now - _last);
+        _last = now;
+        const QString status = StatusLine(_form);
+        if (_shown.isEmpty() || _shown.last() != status)
+            _shown << status;
+    }
+
+    TMainForm& _form;
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+    qint64 _longestGap = 0;
+    QStringList _shown;
+};
+
+class SlowPrinter : public ::testing::Test {
+protected:
+    TempDir out;
+    ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
+    ScopedEnv delay{"QDX_SIM_DELAY_MS", "150"};
+};
+
+} // namespace
+
+TEST_F(SlowPrinter, TheWindowShowsEachStepAndKeepsRunning) {
+    TMainForm form([] { return QStringList{kPrinter}; });
+    ASSERT_TRUE(PrepareRequest(form, kPrinter, Ticked::Front | Ticked::Back | Ticked::Check));
+    QStringList written;
+    QObject::connect(&form, &TMainForm::statusShown, [&](const QString& text) { written << text; });
+    WindowThreadWatch watch(form);
+    EXPECT_EQ(Submit(form), "Printing Successfully completed");
+    const QStringList steps = {"Got handle to driver", "Magnetic Encoding : No Errors",
+                               "Printing Front & back ", "Printing Successfully completed"};
+    written.removeAll(QString()); // the line is cleared first
+    EXPECT_EQ(written, steps);
+    // What the timer saw on the screen while the printer worked: the steps that last a while
+    // (the stripe's success is replaced at once by the print step, as the request writes them).
+    QStringList seen = watch.Shown();
+    seen.removeAll(QString());
+    EXPECT_EQ(seen, (QStringList{steps[0], steps[2], steps[3]}));
+    EXPECT_LE(watch.LongestGapMs(), 100) << "the window thread waited on the printer";
+    EXPECT_TRUE(Exit(form));
+}
+
+TEST_F(SlowPrinter, ClosingDuringARequestFinishesTheCardAndEndsTheProgram) {
+    qdxsim::Core& core = qdxsim::Core::Instance();
+    const int closesBefore = core.CallCount("QDXCloseHandle");
+    const int opensBefore = core.CallsEndedWith("QDXGetHandle", 0);
+    TMainForm form([] { return QStringList{kPrinter}; });
+    ASSERT_TRUE(PrepareRequest(form, kPrinter, Ticked::Front | Ticked::Back));
+    QTest::mouseClick(form.findChild<QPushButton*>("btnSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return StatusLine(form) == "Printing Front & back "; }, 10000));
+    form.close(); // the close box, in the middle of the card
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(StatusLine(form), TMainForm::FinishingCardText());
+
+    // The program's message loop ends when the window finally goes.
+    QTimer::singleShot(60000, qApp, &QCoreApplication::quit); // a safety net, not the expectation
+    QElapsedTimer clock;
+    clock.start();
+    QApplication::exec();
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_FALSE(form.isVisible());
+
+    const auto cards = CardFolders(out.path() / kPrinter);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_TRUE(LoadPng(cards[0] / "front.png"));
+    EXPECT_TRUE(LoadPng(cards[0] / "back.png"));
+    EXPECT_EQ(core.CallsEndedWith("QDXGetHandle", 0) - opensBefore, 1);
+    EXPECT_EQ(core.CallCount("QDXCloseHandle") - closesBefore, 1);
+    EXPECT_EQ(core.OpenHandleCount(), 0u);
+    EXPECT_EQ(core.OpenGraphicsCount(), 0u);
+}
