@@ -14,11 +14,18 @@ PrinterComboBox::PrinterComboBox(QWidget* parent) : QComboBox(parent) {
     lineEdit()->installEventFilter(this);
 }
 
+void PrinterComboBox::NoteKey(const QKeyEvent* event) {
+    _deleting = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+}
+
+void PrinterComboBox::keyPressEvent(QKeyEvent* event) {
+    NoteKey(event);
+    QComboBox::keyPressEvent(event);
+}
+
 bool PrinterComboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        _deleting = key == Qt::Key_Backspace || key == Qt::Key_Delete;
-    }
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress)
+        NoteKey(static_cast<QKeyEvent*>(event));
     return QComboBox::eventFilter(watched, event);
 }
 
@@ -28,18 +35,33 @@ void PrinterComboBox::SetSortedItems(const QStringList& names) {
     setCurrentIndex(-1);
 }
 
+int PrinterComboBox::FindFirstBeginning(const QString& typed) const {
+    if (typed.isEmpty())
+        return -1;
+    for (int i = 0; i < count(); ++i) {
+        if (itemText(i).startsWith(typed, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+int PrinterComboBox::FindWhole(const QString& text) const {
+    for (int i = 0; i < count(); ++i) {
+        if (itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 void PrinterComboBox::OnTextEdited(const QString& typed) {
-    // Completing again after Backspace would only put back what the operator just removed.
+    // A deletion edits the text and never completes again: completing would only put back what the
+    // operator just removed. What is left picks a printer only when it names one whole, so the box
+    // and Submit always agree.
     const bool deleting = _deleting;
     _deleting = false;
-    int match = -1;
-    if (!typed.isEmpty()) {
-        for (int i = 0; i < count() && match < 0; ++i)
-            if (itemText(i).startsWith(typed, Qt::CaseInsensitive))
-                match = i;
-    }
     QLineEdit* edit = lineEdit();
     const int cursor = edit->cursorPosition();
+    const int match = deleting ? FindWhole(typed) : FindFirstBeginning(typed);
     {
         // Qt would otherwise keep the last pick while the text no longer names it.
         const QSignalBlocker blocker(edit);

@@ -16,10 +16,16 @@ public:
     void SetSortedItems(const QStringList& names);
 
 protected:
+    // A real keyboard's keys reach the combo box, which hands them to its edit field directly;
+    // keys sent to the edit field itself come through the event filter.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void NoteKey(const QKeyEvent* event);
     void OnTextEdited(const QString& typed);
+    int FindFirstBeginning(const QString& typed) const;
+    int FindWhole(const QString& text) const;
 
     bool _deleting = false; // the edit in progress comes from Backspace or Delete
 };

@@ -1,6 +1,7 @@
 // The card printer test bench: one window, run by the platform's message loop; with arguments, the
 // same request from the command line.
 #include "CommandLine.h"
+#include "HighDpi.h"
 #include "MainFormApplication.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
         Describe();
         return RunCommandLine(QCoreApplication::arguments());
     }
+    EnableHighDpiScaling();
     QApplication application(argc, argv);
     Describe();
     TMainForm MainForm;

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cairo.h>
 #include <chrono>
@@ -230,6 +232,37 @@ int main(int argc, char** argv) {
         9);
     rows.push_back({"one request (Front, Back, Check)", submitOurs / batch, submitBase / batch,
                     "ms", "<= 1.05"});
+
+    {
+        // The window thread during a request on a printer that takes 20 ms over every call: the
+        // longest wait between two ticks of a 1 ms timer on it (baseline: the same timer idle).
+        setenv("QDX_SIM_DELAY_MS", "20", 1);
+        const auto longestGap = [&](bool request) {
+            QElapsedTimer clock;
+            clock.start();
+            qint64 last = 0, longest = 0;
+            QTimer timer;
+            timer.setInterval(1);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                longest = std::max(longest, clock.elapsed() - last);
+                last = clock.elapsed();
+            });
+            timer.start();
+            if (request) {
+                submit->click();
+                waitForLibrary();
+            } else {
+                while (clock.elapsed() < 500)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            return static_cast<double>(longest);
+        };
+        const double busy = longestGap(true);
+        const double idle = longestGap(false);
+        unsetenv("QDX_SIM_DELAY_MS");
+        rows.push_back({"window thread's longest stall, request with 20 ms per call", busy, idle,
+                        "ms", "<= 50 ms"});
+    }
 
     const fs::path blank = cards / "blank.png";
     fs::create_directories(cards);

@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     form.show();
     form.activateWindow();
     Settle();
+    // Start-up ends when the versions the library thread read are on the screen.
+    while (form.IsWorking())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (submits == 0)
         _exit(0);
 
@@ -78,8 +81,11 @@ int main(int argc, char** argv) {
     for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
         form.findChild<QCheckBox*>(box)->setChecked(true);
     auto* submit = form.findChild<QPushButton*>("btnSubmit");
-    for (int i = 0; i < submits; ++i)
+    for (int i = 0; i < submits; ++i) {
         submit->click();
+        while (form.IsWorking())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     std::printf("peak_rss_after_submits_kib %ld\n", PeakResidentKiB());
     std::fflush(stdout);
     _exit(0);

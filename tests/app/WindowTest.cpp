@@ -1,6 +1,9 @@
 // The window's layout, start-up, printer list and closing.
 #include "WindowFixture.h"
 
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <set>
 
 using fakeqdx::CallNames;
@@ -156,15 +159,16 @@ TEST_F(Window, TypedTextSelectsTheFirstPrinterItBegins) {
         EXPECT_EQ(edit->text(), "Office Laser") << typed.toStdString();
         EXPECT_EQ(edit->selectedText(), QString("Office Laser").mid(typed.size()));
     }
-    // Backspace removes the completion without completing again.
+    // Backspace removes the completion without completing again, and what is left picks nothing
+    // unless it names a printer whole.
     edit->clear();
     QTest::keyClicks(edit, "Off");
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), "Off");
-    EXPECT_EQ(Printers()->currentText(), "Off");
+    EXPECT_EQ(Printers()->currentIndex(), -1);
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), "Of");
-    EXPECT_EQ(Printers()->itemText(Printers()->currentIndex()), "Office Laser");
+    EXPECT_EQ(Printers()->currentIndex(), -1);
     // Typed text never becomes an item.
     edit->clear();
     QTest::keyClicks(edit, "New Printer");
@@ -200,5 +204,60 @@ TEST_F(Window, ClosingClosesTheHandleOnlyWhenOneIsOpen) {
         std::set<int64_t> closed;
         for (const auto& close : closes)
             EXPECT_TRUE(closed.insert(close.args[0].number).second) << "closed twice";
+    }
+}
+
+namespace {
+
+// Where a group box or a button draws its caption.
+QRect CaptionArea(QWidget* widget) {
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        option.lineWidth = 1;
+        return group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                              QStyle::SC_GroupBoxLabel, group);
+    }
+    auto* button = qobject_cast<QPushButton*>(widget);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+// Dark pixels (grey below the middle) where the widget draws its caption.
+int CaptionInk(QWidget* widget, const QRect& area) {
+    const QImage image = widget->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    int dark = 0;
+    for (int y = int(area.top() * scale); y <= int(area.bottom() * scale); ++y)
+        for (int x = int(area.left() * scale); x <= int(area.right() * scale); ++x)
+            dark += image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+} // namespace
+
+TEST_F(Window, BoldCaptionsCarryClearlyMoreInkThanTheRegularFace) {
+    Start();
+    for (const char* name :
+         {"GroupBox1", "GroupBox2", "gbPrint", "gbMag", "GroupBox5", "btnSubmit", "btnExit"}) {
+        SCOPED_TRACE(name);
+        QWidget* control = Get<QWidget>(name);
+        const QFont bold = control->font();
+        QFont regular = bold;
+        regular.setBold(false);
+        control->setFont(regular);
+        const QRect regularArea = CaptionArea(control);
+        control->setFont(bold);
+        const QRect area = CaptionArea(control).united(regularArea);
+        const int boldInk = CaptionInk(control, area);
+        control->setFont(regular);
+        const int regularInk = CaptionInk(control, area);
+        control->setFont(bold);
+        ASSERT_GT(regularInk, 0);
+        EXPECT_GE(boldInk, regularInk * 115 / 100) << boldInk << " vs " << regularInk;
     }
 }

@@ -1,0 +1,12 @@
+// Window tests on a real X server (tests/x11/run-under-xvfb), set up as the program sets itself up.
+#include "HighDpi.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    EnableHighDpiScaling();
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
