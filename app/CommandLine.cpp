@@ -217,7 +217,13 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
 } // namespace
 
 bool WantsCommandLine(int argc) {
+#ifdef _WIN32
+    // The window program has no console; qdx-test-bench-cli.exe runs the command line.
+    (void)argc;
+    return false;
+#else
     return argc > 1;
+#endif
 }
 
 int RunCommandLine(const QStringList& arguments) {

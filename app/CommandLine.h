@@ -8,7 +8,8 @@
 // Exit status of a command-line run.
 enum CommandLineExit { kAllSucceeded = 0, kStepFailed = 1, kBadUsage = 2, kInterrupted = 130 };
 
-// True when the program was started with arguments for the command line rather than the window.
+// True when the window program was started with arguments for the command line (not on Windows,
+// where the console program qdx-test-bench-cli runs it).
 bool WantsCommandLine(int argc);
 
 // Runs the command line given the program's arguments (the first is the program itself). Needs a

@@ -3,25 +3,19 @@
 #include "CommandLine.h"
 #include "HighDpi.h"
 #include "MainFormApplication.h"
+#include "ProgramInfo.h"
 
 #include <QApplication>
-
-namespace {
-void Describe() {
-    QCoreApplication::setApplicationName(QStringLiteral("qdx-test-bench"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QDX_VERSION));
-}
-} // namespace
 
 int main(int argc, char* argv[]) {
     if (WantsCommandLine(argc)) {
         QCoreApplication application(argc, argv);
-        Describe();
+        DescribeProgram();
         return RunCommandLine(QCoreApplication::arguments());
     }
     EnableHighDpiScaling();
     QApplication application(argc, argv);
-    Describe();
+    DescribeProgram();
     TMainForm MainForm;
     MainForm.show();
     return application.exec();

@@ -40,7 +40,8 @@ protected:
     }
     static std::string Spooler() { return std::string(QDX_SOURCE_DIR) + "/scripts/spooler"; }
 
-    void Start(QProcess& process, const QStringList& arguments) {
+    void Start(QProcess& process, const QStringList& arguments,
+               const QString& program = QStringLiteral(QDX_PROGRAM)) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CUPS_SERVER",
                    QString::fromStdString((spoolerDir->path() / "cups/sock").string()));
@@ -50,13 +51,14 @@ protected:
         for (const auto& [name, value] : settings)
             env.insert(name, value);
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(QDX_PROGRAM), arguments);
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    Ran Program(const QStringList& arguments) {
+    Ran Program(const QStringList& arguments,
+                const QString& program = QStringLiteral(QDX_PROGRAM)) {
         QProcess process;
-        Start(process, arguments);
+        Start(process, arguments, program);
         EXPECT_TRUE(process.waitForFinished(120000));
         return Finished(process);
     }
@@ -217,4 +219,13 @@ TEST_F(CommandLine, CtrlCStopsAfterTheCurrentCard) {
         EXPECT_TRUE(LoadPng(card / "front.png"));
         EXPECT_TRUE(LoadPng(card / "back.png"));
     }
+}
+
+TEST_F(CommandLine, TheConsoleProgramRunsTheSameCommandLine) {
+    const Ran run =
+        Program({"--printer", kPrinter, "--front"}, QStringLiteral(QDX_CONSOLE_PROGRAM));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, (QStringList{"Got handle to driver", "Printing front only",
+                                    "Printing Successfully completed"}));
+    EXPECT_EQ(Program({}, QStringLiteral(QDX_CONSOLE_PROGRAM)).exitCode, 2) << "no --printer";
 }
