@@ -101,13 +101,8 @@ int32_t CardCanvas::DrawBarcode(int32_t x, int32_t y, int32_t rotation, int32_t 
                            textUnder, data);
 }
 
-Surface CardCanvas::Snapshot() const {
-    Surface copy(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCardWidth, kCardHeight));
-    Context cr(cairo_create(copy.get()));
-    cairo_set_source_surface(cr.get(), _surface.get(), 0, 0);
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr.get());
-    return copy;
+std::optional<PngBytes> CardCanvas::PrintedSide() const {
+    return EncodePng(_surface.get());
 }
 
 } // namespace qdxsim

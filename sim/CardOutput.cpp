@@ -22,24 +22,62 @@ std::string Timestamp() {
     return text;
 }
 
-// A fresh folder for the card; an existing one is never reused.
-fs::path MakeCardFolder(const fs::path& printerDir) {
+// A card's files and folder are built under names no reader takes for a card: hidden, with this
+// ending.
+constexpr const char* kPartial = ".partial";
+
+// A fresh hidden folder to build the card in, and the card's name; an existing folder is never
+// reused.
+bool MakeCardFolder(const fs::path& printerDir, fs::path& building, std::string& name) {
     static unsigned long sequence = 0;
     const std::string stem = Timestamp() + "-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const fs::path folder = printerDir / (stem + std::to_string(++sequence));
+        name = stem + std::to_string(++sequence);
+        building = printerDir / ("." + name + kPartial);
         std::error_code ec;
-        if (fs::create_directory(folder, ec))
-            return folder;
+        if (fs::exists(printerDir / name, ec))
+            continue;
+        if (fs::create_directory(building, ec))
+            return true;
         if (ec)
-            return {};
+            return false;
     }
-    return {};
+    return false;
 }
 
-bool WritePng(const Surface& side, const fs::path& file) {
-    return cairo_surface_write_to_png(side.get(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+// Writes the bytes under a temporary name and renames the file into place once it is whole.
+bool WriteWhole(const fs::path& folder, const std::string& name, const char* bytes, size_t length) {
+    const fs::path partial = folder / ("." + name + kPartial);
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes, static_cast<std::streamsize>(length));
+        out.close();
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    fs::rename(partial, folder / name, ec);
+    return !ec;
 }
+
+// Removes a card folder being built however WriteCard leaves, unless the card was completed.
+class PartialFolder {
+public:
+    explicit PartialFolder(fs::path folder) : _folder(std::move(folder)) {}
+    ~PartialFolder() {
+        if (!_kept) {
+            std::error_code ec;
+            fs::remove_all(_folder, ec);
+        }
+    }
+    PartialFolder(const PartialFolder&) = delete;
+    PartialFolder& operator=(const PartialFolder&) = delete;
+    void Keep() { _kept = true; }
+
+private:
+    fs::path _folder;
+    bool _kept = false;
+};
 
 // An existing symbolic link could lead a write outside the output folder.
 bool IsRealDirectory(const fs::path& path) {
@@ -73,18 +111,31 @@ fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, co
     fs::create_directory(printerDir, ec);
     if (!fs::is_directory(outputDir, ec) || !IsRealDirectory(printerDir))
         return {};
-    const fs::path folder = MakeCardFolder(printerDir);
-    if (folder.empty())
+    fs::path building;
+    std::string name;
+    if (!MakeCardFolder(printerDir, building, name))
         return {};
+    PartialFolder cleanUp(building);
+
     static const char* const sideFiles[] = {"front.png", "back.png"};
-    bool written = true;
-    for (size_t i = 0; i < card.sides.size() && i < 2; ++i)
-        written = WritePng(card.sides[i], folder / sideFiles[i]) && written;
-    std::ofstream stripe(folder / "stripe.txt", std::ios::binary);
+    for (size_t i = 0; i < card.sides.size() && i < 2; ++i) {
+        const PngBytes& side = card.sides[i];
+        if (!WriteWhole(building, sideFiles[i], reinterpret_cast<const char*>(side.data()),
+                        side.size()))
+            return {};
+    }
+    std::string stripe;
     for (size_t t = 0; t < card.tracks.size(); ++t)
-        stripe << "track" << t + 1 << "=" << card.tracks[t] << "\n";
-    stripe.close();
-    return written && stripe ? folder : fs::path{};
+        stripe += "track" + std::to_string(t + 1) + "=" + card.tracks[t] + "\n";
+    if (!WriteWhole(building, "stripe.txt", stripe.data(), stripe.size()))
+        return {};
+
+    const fs::path folder = printerDir / name;
+    fs::rename(building, folder, ec);
+    if (ec)
+        return {};
+    cleanUp.Keep();
+    return folder;
 }
 
 } // namespace qdxsim

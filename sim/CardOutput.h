@@ -2,8 +2,8 @@
 #ifndef QDXSIM_CARD_OUTPUT_H
 #define QDXSIM_CARD_OUTPUT_H
 
-#include "CairoHandles.h"
 #include "MagStripe.h"
+#include "PngEncoder.h"
 
 #include <array>
 #include <filesystem>
@@ -14,14 +14,17 @@ namespace qdxsim {
 
 struct Card {
     std::array<std::string, kTrackCount> tracks;
-    std::vector<Surface> sides; // front first, then back
+    std::vector<PngBytes> sides; // each printed side as a PNG file: front first, then back
 };
 
 // The printer's name as one folder name: no separators, no control characters, never "." or "..".
 std::string SafePathComponent(const std::string& printerName);
 
 // Writes <outputDir>/<printer>/<card id>/ with front.png, back.png (for the sides printed) and
-// stripe.txt. Returns the card's folder, or an empty path when it could not be written.
+// stripe.txt. A card folder is whole or absent: the files are written under temporary names in a
+// hidden folder and renamed into place, then the folder is renamed to the card's id, and a failed
+// write removes what it wrote. Returns the card's folder, or an empty path when it could not be
+// written.
 std::filesystem::path WriteCard(const std::filesystem::path& outputDir,
                                 const std::string& printerName, const Card& card);
 

@@ -211,7 +211,10 @@ int32_t Core::PrintGraphics(uint32_t hDC) {
     Card& card = CardIn(context->printer);
     if (card.sides.size() >= 2)
         return kNoSideLeft;
-    card.sides.push_back(context->canvas->Snapshot());
+    std::optional<PngBytes> side = context->canvas->PrintedSide();
+    if (!side)
+        return kInternalFailure;
+    card.sides.push_back(std::move(*side));
     return kOk;
 }
 

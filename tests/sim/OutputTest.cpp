@@ -1,12 +1,17 @@
 // Where the virtual printer's cards go, and when.
+#include "CairoHandles.h"
 #include "CardOutput.h"
 #include "Errors.h"
 #include "SimTestSupport.h"
 #include "qdx_api.h"
 
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qdxsim;
 using namespace simtest;
@@ -28,6 +33,12 @@ std::vector<std::string> Tree(const fs::path& root) {
         entries.push_back(fs::relative(entry.path(), root).string());
     std::sort(entries.begin(), entries.end());
     return entries;
+}
+
+// libpng reads the file to its end without an error: nothing is missing.
+bool IsWholePng(const fs::path& file) {
+    Surface surface(cairo_image_surface_create_from_png(file.c_str()));
+    return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
 }
 
 int32_t PrintOneSide(const char* printer) {
@@ -101,6 +112,57 @@ TEST_F(Output, ALinkedPrinterFolderIsRefused) {
     fs::create_directory_symlink(elsewhere.path(), out / "Linked");
     EXPECT_EQ(PrintOneSide("Linked"), kOutputFailed);
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+TEST_F(Output, AWriteThatFailsHalfWayLeavesNoCardAndNoPartialFile) {
+    // A file size limit stops the front's write part of the way through, as a full disk does, and
+    // holds for root too.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    rlimit small = unlimited;
+    small.rlim_cur = 1000; // bytes; a printed side's PNG is larger
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t err = PrintOneSide("Full Disk");
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(err, kOutputFailed);
+    EXPECT_EQ(Tree(out), std::vector<std::string>{"Full Disk"}); // its printer folder, empty
+
+    EXPECT_EQ(PrintOneSide("Full Disk"), kOk); // and with room again, the next card is whole
+    ASSERT_EQ(CardFolders(out / "Full Disk").size(), 1u);
+    EXPECT_TRUE(LoadPng(CardFolders(out / "Full Disk")[0] / "front.png"));
+}
+
+TEST_F(Output, AProcessThatDiesInTheMiddleOfAWriteLeavesNoCard) {
+    ASSERT_EQ(PrintOneSide("Crash"), kOk); // a whole card first
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Writing past the file size limit ends the process part of the way through the front.
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        PrintOneSide("Crash");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "it did not die writing";
+
+    const auto cards = CardFolders(out / "Crash");
+    ASSERT_EQ(cards.size(), 1u) << "the dead process's card looks like a card";
+    EXPECT_TRUE(IsWholePng(cards[0] / "front.png"));
+    // Whatever it left is hidden under a name no reader takes for a card.
+    for (const auto& entry : fs::directory_iterator(out / "Crash")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path() != cards[0])
+            EXPECT_TRUE(name.front() == '.' && name.size() > 8 &&
+                        name.compare(name.size() - 8, 8, ".partial") == 0)
+                << name;
+    }
 }
 
 TEST_F(Output, TheCardStaysBetweenTheStripeAndThePrintJob) {

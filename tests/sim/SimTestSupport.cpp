@@ -137,7 +137,7 @@ std::vector<fs::path> CardFolders(const fs::path& printerDir) {
     std::vector<fs::path> folders;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(printerDir, ec))
-        if (entry.is_directory())
+        if (entry.is_directory() && entry.path().filename().string().front() != '.')
             folders.push_back(entry.path());
     return folders;
 }
