@@ -15,6 +15,10 @@
 
 namespace {
 
+// A screen frame: texts that replace each other faster than this could never be seen, so the status
+// line paints the latest one once per frame.
+constexpr int kStatusFrameMs = 16;
+
 // Labels size themselves to their caption.
 void SetCaption(QLabel* label, const QString& text) {
     label->setText(text);
@@ -27,6 +31,16 @@ TMainForm::TMainForm(PrinterSource printerNames, QWidget* parent)
     : QWidget(parent),
       _printerNames(printerNames ? std::move(printerNames) : &SpoolerPrinterNames) {
     CreateControls();
+    _statusFrame = new QTimer(this);
+    _statusFrame->setSingleShot(true);
+    _statusFrame->setInterval(kStatusFrameMs);
+    connect(_statusFrame, &QTimer::timeout, this, [this] {
+        if (_statusWaiting) {
+            _statusWaiting = false;
+            SetStatus(_nextStatus);
+            _statusFrame->start();
+        }
+    });
 }
 
 TMainForm::~TMainForm() {
@@ -155,7 +169,17 @@ void TMainForm::btnExitClick() {
 
 void TMainForm::SetStatus(const QString& text) {
     SetCaption(lblStatus, text);
-    emit statusShown(text);
+}
+
+void TMainForm::ShowRequestStatus(const QString& text) {
+    emit statusWritten(text);
+    if (_statusFrame->isActive()) {
+        _nextStatus = text;
+        _statusWaiting = true;
+        return;
+    }
+    SetStatus(text);
+    _statusFrame->start();
 }
 
 void TMainForm::btnSubmitClick() {
@@ -185,7 +209,7 @@ void TMainForm::btnSubmitClick() {
                         // While the window waits to close, that stays the line; the final one
                         // still shows.
                         if (!_closeAsked)
-                            SetStatus(text);
+                            ShowRequestStatus(text);
                     },
                     Qt::QueuedConnection);
             });
@@ -195,7 +219,8 @@ void TMainForm::btnSubmitClick() {
 }
 
 void TMainForm::RequestEnded(const RequestOutcome& outcome) {
-    if (lblStatus->text() != outcome.finalLine) // it is, unless the window is waiting to close
+    _statusWaiting = false; // the final line replaces whatever waits for the next frame
+    if (lblStatus->text() != outcome.finalLine)
         SetStatus(outcome.finalLine);
     _busy.reset();
     _inRequest = false;

@@ -10,6 +10,7 @@
 #include "LibraryVersions.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -38,8 +39,9 @@ public:
     static QString FinishingCardText();
 
 signals:
-    // The status line shows a new text.
-    void statusShown(const QString& text);
+    // The request wrote a status text; the status line shows it (a text replaced within the same
+    // screen frame is never painted).
+    void statusWritten(const QString& text);
     // A request ended and its final line is in the status line.
     void requestFinished(const QString& finalLine);
 
@@ -62,6 +64,9 @@ private:
     bool IsPrinterSelected() const;
     void RequestEnded(const RequestOutcome& outcome);
     void SetStatus(const QString& text);
+    // A status text from the running request: shown at once, or at the next frame when the last
+    // one was shown less than a frame ago.
+    void ShowRequestStatus(const QString& text);
 
     // Runs work on the library thread, then done on the window thread.
     void OnLibraryThread(std::function<void()> work, std::function<void()> done);
@@ -77,6 +82,9 @@ private:
     bool _handleClosed = false; // the close ran: the window may go
     int _libraryWork = 0;
     std::unique_ptr<BusyRequest> _busy;
+    QTimer* _statusFrame = nullptr; // runs for a frame after a request's status text is shown
+    QString _nextStatus;            // the latest text that came within that frame
+    bool _statusWaiting = false;
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* lblVersions = nullptr;

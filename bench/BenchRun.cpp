@@ -2,6 +2,8 @@
 //
 //   bench_run [--spooler]     --spooler: also start-up with the names from CUPS_SERVER's queues
 //   bench_run --render N      only renders N card sides (for a profiler)
+#include "CQDXPrinter.h"
+#include "LibraryThread.h"
 #include "MainFormApplication.h"
 #include "qdx_api.h"
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -134,13 +137,12 @@ void DirectRequest(const char* printer, const std::string& picture) {
     QDXGDICloseGraphics(hDC, &err);
 }
 
-void RenderOneSide(const char* printer, const std::string& picture) {
-    uint32_t hDC = 0;
-    int32_t err = 0;
-    QDXGDIInitGraphics(printer, &hDC, &err);
-    DrawSampleFront(picture);
-    QDXGDIPrintGraphics(hDC, &err);
-    QDXGDICloseGraphics(hDC, &err); // the card leaves: front.png is written
+// The sample front through the print job itself: the context opened, the side drawn and printed,
+// the context closed, so the card leaves and front.png is written.
+void RenderOneSide(const std::u16string& printer, const fs::path& pictureFolder) {
+    TQDXPrinter wrapper;
+    std::u16string msg;
+    wrapper.PrintFrontSideOnly(printer, u"Front Side Text", pictureFolder.u16string(), msg);
 }
 
 void BlankPng(const fs::path& file) {
@@ -158,9 +160,18 @@ void BlankPng(const fs::path& file) {
 int main(int argc, char** argv) {
     const bool withSpooler = argc > 1 && std::strcmp(argv[1], "--spooler") == 0;
     const fs::path dir = fs::canonical("/proc/self/exe").parent_path();
+    // Whole processes for the side benchmark, and for a profiler.
     if (argc > 2 && std::strcmp(argv[1], "--render") == 0) {
         for (int i = std::atoi(argv[2]); i > 0; --i)
-            RenderOneSide("Profiled Printer", (dir / "Pelko.bmp").string());
+            RenderOneSide(u"Profiled Printer", dir);
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--blank") == 0) {
+        const fs::path blank =
+            fs::temp_directory_path() / ("qdx-blank-" + std::to_string(getpid()) + ".png");
+        for (int i = std::atoi(argv[2]); i > 0; --i)
+            BlankPng(blank);
+        fs::remove(blank);
         return 0;
     }
     const std::string startup = (dir / "bench_startup").string();
@@ -216,6 +227,7 @@ int main(int argc, char** argv) {
     for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
         form.findChild<QCheckBox*>(box)->setChecked(true);
     auto* submit = form.findChild<QPushButton*>("btnSubmit");
+    LibraryThread directThread;
     const std::string picture = (dir / "Pelko.bmp").string();
     const int batch = 10;
     const auto [submitOurs, submitBase] = Compare(
@@ -226,10 +238,17 @@ int main(int argc, char** argv) {
             }
         },
         [&] {
-            for (int i = 0; i < batch; ++i)
-                DirectRequest(printer, picture);
+            // On a library thread of its own too, so both sides run the libraries alike.
+            for (int i = 0; i < batch; ++i) {
+                std::promise<void> done;
+                directThread.Post([&] {
+                    DirectRequest(printer, picture);
+                    done.set_value();
+                });
+                done.get_future().wait();
+            }
         },
-        9);
+        31);
     rows.push_back({"one request (Front, Back, Check)", submitOurs / batch, submitBase / batch,
                     "ms", "<= 1.05"});
 
@@ -267,9 +286,23 @@ int main(int argc, char** argv) {
     const fs::path blank = cards / "blank.png";
     fs::create_directories(cards);
     const auto [side, cairoOnly] =
-        Compare([&] { RenderOneSide(printer, picture); }, [&] { BlankPng(blank); }, 31);
-    rows.push_back({"one side rendered and written as PNG", side, cairoOnly, "ms",
-                    "(reported; baseline: a blank PNG)"});
+        Compare([&] { RenderOneSide(u"Bench Printer", dir); }, [&] { BlankPng(blank); }, 31);
+    rows.push_back({"one side rendered and written (in this process)", side, cairoOnly, "ms",
+                    "(reported; baseline: cairo's blank PNG)"});
+    const std::string self = (dir / "bench_run").string();
+    const auto [sides, blanks] = Compare(
+        [&] {
+            Run({self, "--render", "100"});
+        },
+        [&] {
+            Run({self, "--blank", "100"});
+        },
+        5);
+    rows.push_back(
+        {"100 sides rendered and written, whole processes", sides, blanks, "ms", "<= 0.35"});
+    rows.push_back({"requests per second (Front, Back, Check), as the soak runs them",
+                    1000.0 / (submitOurs / batch), 1000.0 / (submitBase / batch), "/s",
+                    "(reported; baseline: direct calls)"});
     rows.push_back({"peak resident memory after start-up", double(afterStartup), 0, "KiB", ""});
     rows.push_back(
         {"peak resident memory after 1,000 requests", double(afterSubmits), 0, "KiB", ""});

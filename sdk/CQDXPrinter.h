@@ -10,6 +10,11 @@
 
 class TQDXGraphics;
 
+// Holds the printer handle and printer type the library hands out on Open, and forwards every call
+// with them. Every call returns the library's result unchanged (1 success, 0 failure) and leaves the
+// library's error code in errValue, except where said. Texts are zero-terminated byte strings (see
+// qdx::StrToByteArray), owned by the caller and only read during the call. Not for two threads at
+// once: the libraries take one call at a time.
 class TQDXPrinter {
 public:
     using ArrayReturnTypeFromFunction = qdx::ByteArray;
@@ -19,33 +24,46 @@ public:
 
     TQDXPrinter() = default;
 
+    // The handle of the last Open (0 before the first).
     uint32_t GetHandle() const { return _handle; }
+    // The library's version: major, minor and engineering level.
     void GetSDKVer(int32_t& major, int32_t& minor, int32_t& engLevel);
 
-    // Closes the handle of an earlier Open first, so a replaced handle never leaks, and forgets it
-    // before anything else is called, so no handle is closed twice.
+    // Opens the printer with this driver name. Closes the handle of an earlier Open first, so a
+    // replaced handle never leaks, and forgets it before anything else is called, so no handle is
+    // closed twice. errValue is 0 after a successful open.
     int32_t Open(const uint8_t* drvName, int32_t& errValue);
-    // Without an Open since the last Close there is nothing to close: no library call, result 1.
+    // Closes the handle and resets the printer type. Without an Open since the last Close there is
+    // nothing to close: no library call, result 1.
     int32_t Close(int32_t& errValue);
-    // The caller's code is copied in; whatever the library writes back is dropped.
+    // Ejects the card. The caller's code is copied in; whatever the library writes back is dropped.
     int32_t EjectCard(int32_t errValue);
-    // Each buffer must hold MAG_BUFFER_SIZE bytes.
+    // Reads the tracks in the mask (1 track 1, 2 track 2, 4 track 3) into the caller's buffers;
+    // each must hold MAG_BUFFER_SIZE bytes.
     int32_t ReadMag(int32_t trksToRead, uint8_t* trkBuf1, uint8_t* trkBuf2, uint8_t* trkBuf3,
                     int32_t& errValue);
+    // Writes the tracks in the mask from the three byte strings.
     int32_t WriteMag(int32_t trksToWrite, const uint8_t* trkBuf1, const uint8_t* trkBuf2,
                      const uint8_t* trkBuf3, int32_t& errValue);
 
-    // Card jobs: every step runs whatever failed before it; msg ends empty on success, otherwise it
-    // holds the last failing step's message. They always return true.
+    // Card jobs: every step runs, whatever failed before it; msg ends empty on success, otherwise it
+    // holds the last failing step's message ("Printing DrawImage Error: 204"). They always return
+    // true. Each closes what it opened however it leaves, also when an exception passes through.
+    //
+    // PrintFrontSideOnly prints the sample front (the text, a line, imgPath's Pelko.bmp and a
+    // barcode) through a graphics context of its own; PrintBothSides adds the back text.
     bool PrintFrontSideOnly(const std::u16string& drvName, const std::u16string& text,
                             const std::u16string& imgPath, std::u16string& msg);
     bool PrintBothSides(const std::u16string& drvName, const std::u16string& frontText,
                         const std::u16string& imgPath, const std::u16string& backText,
                         std::u16string& msg);
+    // Opens the printer, writes the three tracks (an empty one is skipped), reads them back and
+    // compares; ejects when asked and closes. A mismatch gives "Mag Error: Encoded vs. Read".
     bool MagCode(const std::u16string& drvName, const std::u16string& track1,
                  const std::u16string& track2, const std::u16string& track3, bool eject,
                  std::u16string& msg);
 
+    // Font style bits for the graphics library's DrawText.
     const int32_t FONT_BOLD = 1;
     const int32_t FONT_ITALIC = 2;
     const int32_t FONT_UNDERLINE = 4;
@@ -63,7 +81,8 @@ private:
 
     uint32_t _handle = 0;
     int32_t _prnType = 0;
-    // An Open has happened since the last Close, so _handle must be closed before it is replaced.
+    // _handle was handed out by the library and has not been closed: it must be closed before it
+    // is replaced, and only then.
     bool _handleOpen = false;
 };
 

@@ -23,7 +23,7 @@ class WindowThreadWatch {
 public:
     explicit WindowThreadWatch(TMainForm& form) : _form(form) {
         _clock.start();
-        _timer.setInterval(5);
+        _timer.setInterval(2);
         QObject::connect(&_timer, &QTimer::timeout, [this] { Tick(); });
         _timer.start();
     }
@@ -61,18 +61,19 @@ TEST_F(SlowPrinter, TheWindowShowsEachStepAndKeepsRunning) {
     TMainForm form([] { return QStringList{kPrinter}; });
     ASSERT_TRUE(PrepareRequest(form, kPrinter, Ticked::Front | Ticked::Back | Ticked::Check));
     QStringList written;
-    QObject::connect(&form, &TMainForm::statusShown, [&](const QString& text) { written << text; });
+    QObject::connect(&form, &TMainForm::statusWritten,
+                     [&](const QString& text) { written << text; });
     WindowThreadWatch watch(form);
     EXPECT_EQ(Submit(form), "Printing Successfully completed");
     const QStringList steps = {"Got handle to driver", "Magnetic Encoding : No Errors",
                                "Printing Front & back ", "Printing Successfully completed"};
     written.removeAll(QString()); // the line is cleared first
     EXPECT_EQ(written, steps);
-    // What the timer saw on the screen while the printer worked: the steps that last a while
-    // (the stripe's success is replaced at once by the print step, as the request writes them).
+    // What the timer saw on the screen while the printer worked: every step, each for a frame at
+    // least (the stripe's success is followed at once by the print step).
     QStringList seen = watch.Shown();
     seen.removeAll(QString());
-    EXPECT_EQ(seen, (QStringList{steps[0], steps[2], steps[3]}));
+    EXPECT_EQ(seen, steps);
     EXPECT_LE(watch.LongestGapMs(), 100) << "the window thread waited on the printer";
     EXPECT_TRUE(Exit(form));
 }
