@@ -22,11 +22,14 @@ std::u16string ExecutablePath() {
 
 #else
 
-#include <QCoreApplication>
+#include <filesystem>
 
 std::u16string ExecutablePath() {
-    // Qt resolves /proc/self/exe and decodes the file name.
-    return QCoreApplication::applicationFilePath().toStdU16String();
+    // The kernel's link to the running executable, resolved (a launcher's symbolic link leads to
+    // the real file); the file name's UTF-8 decoded by the standard library.
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
+    return error ? std::u16string() : path.u16string();
 }
 
 #endif

@@ -29,8 +29,9 @@ TEST_F(Window, SubmitRunsTheRequestWithTheTickedBoxesAndShowsItsFinalLine) {
         Submit();
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(CallNames(), c.calls);
-        if (c.pick)
+        if (c.pick) {
             EXPECT_EQ(CallsTo("QDXGetHandle").at(0).args[1].text, "Card A");
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "FakeQdx.h"
 #include "MainFormApplication.h"
 #include "QtPrinting.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +20,10 @@
 
 class Window : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Restart(); }
+
+    // An empty call log and the libraries' versions, as for a newly started program.
+    static void Restart() {
         fakeqdx::Reset();
         fakeqdx::Response graphics;
         graphics.version = {1, 2, 3};
@@ -32,15 +36,7 @@ protected:
     // A window shown and activated, as at start-up, with the versions shown.
     void Start(const QStringList& printers = {"Card B", "Card A"}) {
         form = std::make_unique<TMainForm>([printers] { return printers; });
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        WaitForLibrary();
-    }
-
-    // Until the window has shown what it asked the library thread for.
-    void WaitForLibrary() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !form->IsWorking(); }, 20000));
+        ASSERT_TRUE(StartUp(*form));
     }
 
     template <typename Control> Control* Get(const char* name) const {
@@ -49,26 +45,13 @@ protected:
         return control;
     }
     QComboBox* Printers() const { return Get<QComboBox>("cboPrn"); }
-    QString Status() const { return Get<QLabel>("lblStatus")->text(); }
+    QString Status() const { return StatusLine(*form); }
 
-    void Pick(const QString& printer) {
-        Printers()->setCurrentIndex(Printers()->findText(printer));
-    }
-    void Tick(Ticked ticked) {
-        Get<QCheckBox>("chkboxFront")->setChecked(Has(ticked, Ticked::Front));
-        Get<QCheckBox>("chkboxBack")->setChecked(Has(ticked, Ticked::Back));
-        Get<QCheckBox>("chkboxMagEncoder")->setChecked(Has(ticked, Ticked::Check));
-    }
-    // Presses Submit and waits for the request's final line.
-    void Submit() {
-        QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton);
-        WaitForLibrary();
-    }
-    // Presses Exit and waits for the window to go.
-    void Exit() {
-        QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 20000));
-    }
+    void Pick(const QString& printer) { ::Pick(*form, printer); }
+    void Tick(Ticked ticked) { ::Tick(*form, ticked); }
+    void Submit() { ::Submit(*form); }
+    void Exit() { EXPECT_TRUE(::Exit(*form)); }
+    void WaitForLibrary() { EXPECT_TRUE(::WaitForLibrary(*form)); }
 
     std::unique_ptr<TMainForm> form;
 };

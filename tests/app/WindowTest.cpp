@@ -55,8 +55,9 @@ TEST_F(Window, ControlsAsDesigned) {
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             caption = combo->currentText();
         EXPECT_EQ(caption, c.caption);
-        if (auto* box = qobject_cast<QCheckBox*>(control))
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
             EXPECT_FALSE(box->isChecked());
+        }
         // Groups are bold 16, buttons bold 11; everything else takes its group's font.
         const bool button = qobject_cast<QPushButton*>(control) != nullptr;
         const QFont font = control->font();
@@ -149,12 +150,13 @@ TEST_F(Window, TypedTextSelectsTheFirstPrinterItBegins) {
         EXPECT_EQ(Printers()->currentIndex() >= 0 ? Printers()->currentText() : QString(),
                   c.selected);
         EXPECT_EQ(edit->text(), c.shown);
-        if (!c.selected.isEmpty()) // the completed tail is selected, ready to be typed over
+        if (!c.selected.isEmpty()) { // the completed tail is selected, ready to be typed over
             EXPECT_EQ(edit->selectedText(), c.shown.mid(static_cast<int>(strlen(c.typed))));
+        }
     }
     // Every key completes again, as long as the text begins a name.
     edit->clear();
-    for (const QString& typed : {"o", "of", "off", "offi"}) {
+    for (const QString typed : {"o", "of", "off", "offi"}) {
         QTest::keyClicks(edit, typed.right(1));
         EXPECT_EQ(edit->text(), "Office Laser") << typed.toStdString();
         EXPECT_EQ(edit->selectedText(), QString("Office Laser").mid(typed.size()));
@@ -191,7 +193,7 @@ TEST_F(Window, ClosingClosesTheHandleOnlyWhenOneIsOpen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        Restart();
         Start();
         Pick("Card A");
         Tick(c.check ? Ticked::Front | Ticked::Check : Ticked::Front);

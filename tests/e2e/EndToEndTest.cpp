@@ -6,9 +6,7 @@
 #include "SimTestSupport.h"
 #include "WindowDriver.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace simtest;
 namespace fs = std::filesystem;
@@ -30,12 +28,6 @@ protected:
 
     std::vector<fs::path> Cards() const { return CardFolders(out.path() / kPrinter); }
 
-    static std::string ReadFile(const fs::path& file) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     TempDir out;
     ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
@@ -48,7 +40,7 @@ TEST_F(EndToEnd, FrontBackAndStripeOnOneCard) {
               "Printing Successfully completed");
     const auto cards = Cards();
     ASSERT_EQ(cards.size(), 1u);
-    EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"),
+    EXPECT_EQ(ReadTextFile(cards[0] / "stripe.txt"),
               "track1=ABCDEFGH\ntrack2=12345678\ntrack3=87654321\n");
 
     const auto front = LoadPng(cards[0] / "front.png");
@@ -74,7 +66,7 @@ TEST_F(EndToEnd, TheStripeAloneEjectsTheCard) {
     const auto cards = Cards();
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_FALSE(fs::exists(cards[0] / "front.png"));
-    EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"),
+    EXPECT_EQ(ReadTextFile(cards[0] / "stripe.txt"),
               "track1=ABCDEFGH\ntrack2=12345678\ntrack3=87654321\n");
 }
 

@@ -6,9 +6,7 @@
 #include "qdx_api.h"
 
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +16,6 @@ using namespace simtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every file and folder under root, relative to it.
 std::vector<std::string> Tree(const fs::path& root) {
@@ -158,10 +149,11 @@ TEST_F(Output, AProcessThatDiesInTheMiddleOfAWriteLeavesNoCard) {
     // Whatever it left is hidden under a name no reader takes for a card.
     for (const auto& entry : fs::directory_iterator(out / "Crash")) {
         const std::string name = entry.path().filename().string();
-        if (entry.path() != cards[0])
+        if (entry.path() != cards[0]) {
             EXPECT_TRUE(name.front() == '.' && name.size() > 8 &&
                         name.compare(name.size() - 8, 8, ".partial") == 0)
                 << name;
+        }
     }
 }
 
@@ -184,7 +176,7 @@ TEST_F(Output, TheCardStaysBetweenTheStripeAndThePrintJob) {
     const auto cards = CardFolders(out / "Kept");
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(Tree(cards[0]), (std::vector<std::string>{"back.png", "front.png", "stripe.txt"}));
-    EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"), "track1=ABC\ntrack2=\ntrack3=123\n");
+    EXPECT_EQ(ReadTextFile(cards[0] / "stripe.txt"), "track1=ABC\ntrack2=\ntrack3=123\n");
 }
 
 TEST_F(Output, EjectWritesTheCardOut) {
@@ -199,7 +191,7 @@ TEST_F(Output, EjectWritesTheCardOut) {
     const auto cards = CardFolders(out / "Ejecting");
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(Tree(cards[0]), std::vector<std::string>{"stripe.txt"});
-    EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"), "track1=HELLO\ntrack2=\ntrack3=\n");
+    EXPECT_EQ(ReadTextFile(cards[0] / "stripe.txt"), "track1=HELLO\ntrack2=\ntrack3=\n");
 }
 
 TEST_F(Output, ThePrintJobsEndTakesOutWhateverCardIsIn) {
@@ -225,5 +217,5 @@ TEST_F(Output, ACardStillInAPrinterIsWrittenWhenTheLibraryUnloads) {
     EXPECT_EXIT(LeaveACardAndExit("Unloading"), ::testing::ExitedWithCode(0), "");
     const auto cards = CardFolders(out / "Unloading");
     ASSERT_EQ(cards.size(), 1u);
-    EXPECT_EQ(ReadFile(cards[0] / "stripe.txt"), "track1=\ntrack2=4242\ntrack3=\n");
+    EXPECT_EQ(ReadTextFile(cards[0] / "stripe.txt"), "track1=\ntrack2=4242\ntrack3=\n");
 }

@@ -2,9 +2,7 @@
 #include "CQDXPrinter.h"
 #include "SimTestSupport.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace simtest;
 namespace fs = std::filesystem;
@@ -122,8 +120,5 @@ TEST_F(SampleCard, BackHoldsOnlyItsBlackText) {
         }
     EXPECT_TRUE(black);
 
-    std::ifstream stripe(card.folder / "stripe.txt");
-    std::stringstream text;
-    text << stripe.rdbuf();
-    EXPECT_EQ(text.str(), "track1=\ntrack2=\ntrack3=\n");
+    EXPECT_EQ(ReadTextFile(card.folder / "stripe.txt"), "track1=\ntrack2=\ntrack3=\n");
 }

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <zbar.h>
 
 using namespace zbar;
@@ -131,6 +132,13 @@ void WritePng(const fs::path& file, int width, int height, Rgb color) {
     cairo_surface_write_to_png(surface, file.c_str());
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+std::string ReadTextFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<fs::path> CardFolders(const fs::path& printerDir) {

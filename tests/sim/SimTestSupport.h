@@ -60,6 +60,9 @@ void WriteBmp(const std::filesystem::path& file, int width, int height, Rgb colo
 // A PNG of one colour with a few lines of noise, so it does not compress to nothing.
 void WritePng(const std::filesystem::path& file, int width, int height, Rgb color);
 
+// A file's whole content, or "" when it cannot be read.
+std::string ReadTextFile(const std::filesystem::path& file);
+
 // The card folders a printer's output folder holds (not the hidden ones of cards being written).
 std::vector<std::filesystem::path> CardFolders(const std::filesystem::path& printerDir);
 

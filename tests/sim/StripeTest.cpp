@@ -91,8 +91,9 @@ TEST_F(Stripe, CharacterSetsAndLengthsPerTrack) {
         const char* tracks[3] = {"", "", ""};
         tracks[c.track - 1] = c.data.c_str();
         EXPECT_EQ(Write(1 << (c.track - 1), tracks[0], tracks[1], tracks[2]), c.error);
-        if (c.error == kOk)
+        if (c.error == kOk) {
             EXPECT_EQ(ReadAll()[c.track - 1], c.data);
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// Drives the operator window as an operator would, for the end-to-end tests.
+// Drives the operator window as an operator would: the one driver of every window test.
 #ifndef WINDOW_DRIVER_H
 #define WINDOW_DRIVER_H
 
@@ -15,17 +15,31 @@ inline bool WaitForLibrary(TMainForm& form) {
     return QTest::qWaitFor([&] { return !form.IsWorking(); }, 60000);
 }
 
-// Shows and activates the window, picks the printer and ticks the boxes.
-inline bool PrepareRequest(TMainForm& form, const QString& printer, Ticked ticked) {
+// Shows and activates the window, as at start-up, and waits for the versions.
+inline bool StartUp(TMainForm& form) {
     form.show();
     form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form) || !WaitForLibrary(form))
-        return false;
+    return QTest::qWaitForWindowActive(&form) && WaitForLibrary(form);
+}
+
+// Picks a printer from the list (an empty name picks nothing).
+inline void Pick(TMainForm& form, const QString& printer) {
     auto* printers = form.findChild<QComboBox*>("cboPrn");
     printers->setCurrentIndex(printers->findText(printer));
+}
+
+inline void Tick(TMainForm& form, Ticked ticked) {
     form.findChild<QCheckBox*>("chkboxFront")->setChecked(Has(ticked, Ticked::Front));
     form.findChild<QCheckBox*>("chkboxBack")->setChecked(Has(ticked, Ticked::Back));
     form.findChild<QCheckBox*>("chkboxMagEncoder")->setChecked(Has(ticked, Ticked::Check));
+}
+
+// Starts the window, picks the printer and ticks the boxes.
+inline bool PrepareRequest(TMainForm& form, const QString& printer, Ticked ticked) {
+    if (!StartUp(form))
+        return false;
+    Pick(form, printer);
+    Tick(form, ticked);
     return true;
 }
 

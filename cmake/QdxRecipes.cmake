@@ -1,0 +1,53 @@
+# Recipes that several folders of this project use, each said once here.
+
+# The C declarations of both card libraries (sdk/qdx_api.h), for whatever calls or implements them.
+add_library(qdx_c_api INTERFACE)
+target_include_directories(qdx_c_api INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/sdk>)
+
+# One set of warnings for every target of ours; errors in the builds the tests run
+# (QDX_WARNINGS_AS_ERRORS, set by the presets those builds use).
+add_library(qdx_warnings INTERFACE)
+target_compile_options(qdx_warnings INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual>
+  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${QDX_WARNINGS_AS_ERRORS}>>:-Werror>)
+
+# Our warnings on targets of ours, never passed on to an installed package's users.
+function(qdx_warnings)
+  foreach(target ${ARGN})
+    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:qdx_warnings>)
+  endforeach()
+endfunction()
+
+# A shared library exporting the card libraries' C functions under one library's real name
+# (QDXPrinter or QDXGraphics): the virtual card printer's and the recording fakes'. Only those
+# functions leave it; on Windows, exactly what our .def file lists, by plain name.
+#
+#   qdx_add_card_library(target NAME QDXPrinter SOURCES a.cpp ... LINK core ...)
+function(qdx_add_card_library target)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LINK" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE qdx_c_api ${ARG_LINK})
+  qdx_warnings(${target})
+  target_compile_definitions(${target} PRIVATE QDX_BUILDING_LIBRARY)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${ARG_NAME}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${QDX_DEF_${ARG_NAME}})
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      target_link_options(${target} PRIVATE -Wl,--kill-at) # __stdcall names, exported plainly
+    endif()
+    set_target_properties(${target} PROPERTIES PREFIX "")
+  else()
+    # It calls only into its core, but a shared library states its C library all the same.
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed,-lc,--pop-state")
+  endif()
+endfunction()
+
+# Places the sample picture beside an executable, where a program of ours looks for it.
+function(qdx_place_sample_picture target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/app/Pelko.bmp
+            $<TARGET_FILE_DIR:${target}>/Pelko.bmp)
+endfunction()
