@@ -257,6 +257,18 @@ bool Core::HasCard(const std::string& printer) {
     return _cards.count(printer) != 0;
 }
 
+void Core::Reset() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _handles.CloseAll();
+    _contexts.CloseAll();
+    _openOrder.clear();
+    _cards.clear();
+    _callCounts.clear();
+    _totalCalls.clear();
+    _endings.clear();
+    _settingsRead = false;
+}
+
 void Core::EndCall(const char* function, int32_t code) {
     std::lock_guard<std::mutex> lock(_mutex);
     ++_endings[{function, code}];

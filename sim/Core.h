@@ -41,8 +41,9 @@ public:
         return handle >= _first && handle < _next ? _closedError : _unknownError;
     }
     void Close(uint32_t handle) { _open.erase(handle); }
+    // Every open handle counts as closed from now on.
+    void CloseAll() { _open.clear(); }
     size_t OpenCount() const { return _open.size(); }
-    std::map<uint32_t, Entry>& Open() { return _open; }
 
 private:
     uint32_t _first;
@@ -84,6 +85,11 @@ public:
     int32_t ClearGraphics();
     int32_t CloseGraphics(uint32_t hDC);
     int32_t IsPrinterReady(const char* name);
+
+    // For tests: a fresh virtual printer, as a new process has. Every handle and context counts as
+    // closed, the cards in the printers are taken away unwritten, the counts start again and the
+    // settings are read anew.
+    void Reset();
 
     // For tests and diagnostics: what is still open.
     size_t OpenHandleCount();

@@ -17,14 +17,14 @@ extern "C" {
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIInitGraphics(const char* drvName, uint32_t* hDC,
                                                int32_t* errValue) {
-    return LibraryCall("QDXGDIInitGraphics", errValue,
+    return LibraryCall(__func__, errValue,
                        [&](Core& core) { return core.InitGraphics(drvName, hDC); });
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIDrawText(int32_t x, int32_t y, const char* text, const char* font,
                                            int32_t fontSize, int32_t fontStyle, uint32_t color,
                                            int32_t* errValue) {
-    return LibraryCall("QDXGDIDrawText", errValue, [&](Core& core) {
+    return LibraryCall(__func__, errValue, [&](Core& core) {
         if (!text || !font)
             return kMissingText;
         return core.OnCanvas([&](CardCanvas& canvas) {
@@ -35,7 +35,7 @@ QDX_EXPORT int32_t QDX_CALL QDXGDIDrawText(int32_t x, int32_t y, const char* tex
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIDrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                            uint32_t color, float thickness, int32_t* errValue) {
-    return LibraryCall("QDXGDIDrawLine", errValue, [&](Core& core) {
+    return LibraryCall(__func__, errValue, [&](Core& core) {
         return core.OnCanvas(
             [&](CardCanvas& canvas) { return canvas.DrawLine(x1, y1, x2, y2, color, thickness); });
     });
@@ -43,7 +43,7 @@ QDX_EXPORT int32_t QDX_CALL QDXGDIDrawLine(int32_t x1, int32_t y1, int32_t x2, i
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIDrawImageRect(const char* path, int32_t x, int32_t y,
                                                 int32_t width, int32_t height, int32_t* errValue) {
-    return LibraryCall("QDXGDIDrawImageRect", errValue, [&](Core& core) {
+    return LibraryCall(__func__, errValue, [&](Core& core) {
         if (!path)
             return kMissingText;
         return core.OnCanvas(
@@ -55,7 +55,7 @@ QDX_EXPORT int32_t QDX_CALL QDXGDIDrawBarCode(int32_t x, int32_t y, int32_t rota
                                               int32_t barcodeType, int32_t widthRatio,
                                               int32_t multiplier, int32_t height, int32_t textUnder,
                                               const char* barcodeData, int32_t* errValue) {
-    return LibraryCall("QDXGDIDrawBarCode", errValue, [&](Core& core) {
+    return LibraryCall(__func__, errValue, [&](Core& core) {
         if (!barcodeData)
             return kMissingText;
         return core.OnCanvas([&](CardCanvas& canvas) {
@@ -66,28 +66,26 @@ QDX_EXPORT int32_t QDX_CALL QDXGDIDrawBarCode(int32_t x, int32_t y, int32_t rota
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIPrintGraphics(uint32_t hDC, int32_t* errValue) {
-    return LibraryCall("QDXGDIPrintGraphics", errValue,
-                       [&](Core& core) { return core.PrintGraphics(hDC); });
+    return LibraryCall(__func__, errValue, [&](Core& core) { return core.PrintGraphics(hDC); });
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIClearGraphics(int32_t* errValue) {
-    return LibraryCall("QDXGDIClearGraphics", errValue,
-                       [&](Core& core) { return core.ClearGraphics(); });
+    return LibraryCall(__func__, errValue, [&](Core& core) { return core.ClearGraphics(); });
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDICloseGraphics(uint32_t hDC, int32_t* errValue) {
     return LibraryCall(
-        "QDXGDICloseGraphics", errValue, [&](Core& core) { return core.CloseGraphics(hDC); },
+        __func__, errValue, [&](Core& core) { return core.CloseGraphics(hDC); },
         qdxsim::OnFault::ReleaseAnyway);
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIIsPrinterReady(const char* drvName, int32_t* errValue) {
-    return LibraryCall("QDXGDIIsPrinterReady", errValue,
+    return LibraryCall(__func__, errValue,
                        [&](Core& core) { return core.IsPrinterReady(drvName); });
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIGetSDKVer(int32_t* major, int32_t* minor, int32_t* engLevel) {
-    return qdxsim::VersionCall("QDXGDIGetSDKVer", major, minor, engLevel);
+    return qdxsim::VersionCall(__func__, major, minor, engLevel);
 }
 
 } // extern "C"

@@ -15,7 +15,8 @@ namespace qdxsim {
 enum class OnFault { Skip, ReleaseAnyway };
 
 // Applies the configured delay and fault, runs the call, writes its error code and turns it into
-// the 1/0 result. No exception crosses into the caller's C code.
+// the 1/0 result. No exception crosses into the caller's C code. function is the exported
+// function's own name (__func__), one of LibraryFunctionNames().
 template <typename Body>
 int32_t LibraryCall(const char* function, int32_t* errValue, Body&& body,
                     OnFault onFault = OnFault::Skip) {

@@ -9,20 +9,20 @@ extern "C" {
 
 QDX_EXPORT int32_t QDX_CALL QDXGetHandle(uint32_t* handle, const char* drvName, int32_t* prnType,
                                          int32_t* errValue) {
-    return LibraryCall("QDXGetHandle", errValue,
+    return LibraryCall(__func__, errValue,
                        [&](Core& core) { return core.GetHandle(drvName, handle, prnType); });
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXCloseHandle(uint32_t handle, int32_t* errValue) {
     return LibraryCall(
-        "QDXCloseHandle", errValue, [&](Core& core) { return core.CloseHandle(handle); },
+        __func__, errValue, [&](Core& core) { return core.CloseHandle(handle); },
         qdxsim::OnFault::ReleaseAnyway);
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXPRNEjectCard(uint32_t handle, int32_t /*prnType*/,
                                             int32_t* errValue) {
     return LibraryCall(
-        "QDXPRNEjectCard", errValue, [&](Core& core) { return core.EjectCard(handle); },
+        __func__, errValue, [&](Core& core) { return core.EjectCard(handle); },
         qdxsim::OnFault::ReleaseAnyway);
 }
 
@@ -30,7 +30,7 @@ QDX_EXPORT int32_t QDX_CALL QDXPRNReadMag(uint32_t handle, int32_t /*prnType*/, 
                                           char* trkBuf1, int32_t* trkLen1, char* trkBuf2,
                                           int32_t* trkLen2, char* trkBuf3, int32_t* trkLen3,
                                           int32_t* errValue) {
-    return LibraryCall("QDXPRNReadMag", errValue, [&](Core& core) {
+    return LibraryCall(__func__, errValue, [&](Core& core) {
         char* const buffers[3] = {trkBuf1, trkBuf2, trkBuf3};
         int32_t* const lengths[3] = {trkLen1, trkLen2, trkLen3};
         return core.ReadMag(handle, trksToRead, buffers, lengths);
@@ -41,14 +41,14 @@ QDX_EXPORT int32_t QDX_CALL QDXPRNWriteMag(uint32_t handle, int32_t /*prnType*/,
                                            int32_t trksToWrite, const char* trkBuf1,
                                            const char* trkBuf2, const char* trkBuf3,
                                            int32_t* errValue) {
-    return LibraryCall("QDXPRNWriteMag", errValue, [&](Core& core) {
+    return LibraryCall(__func__, errValue, [&](Core& core) {
         const char* const tracks[3] = {trkBuf1, trkBuf2, trkBuf3};
         return core.WriteMag(handle, trksToWrite, tracks);
     });
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXPRNGetSDKVer(int32_t* major, int32_t* minor, int32_t* engLevel) {
-    return qdxsim::VersionCall("QDXPRNGetSDKVer", major, minor, engLevel);
+    return qdxsim::VersionCall(__func__, major, minor, engLevel);
 }
 
 } // extern "C"

@@ -17,6 +17,8 @@ const char* const kPrinter = "E2E Card Printer";
 
 class EndToEnd : public ::testing::Test {
 protected:
+    void SetUp() override { qdxsim::Core::Instance().Reset(); }
+
     // Runs one request with the boxes ticked and returns the final status line.
     QString Submit(Ticked ticked) {
         TMainForm form([] { return QStringList{kPrinter, "Other Printer"}; });
@@ -27,7 +29,6 @@ protected:
     }
 
     std::vector<fs::path> Cards() const { return CardFolders(out.path() / kPrinter); }
-
 
     TempDir out;
     ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};

@@ -6,7 +6,6 @@
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
 #include "WindowDriver.h"
-#include "qdx_api.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -69,6 +68,7 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
         SCOPED_TRACE(c.function);
         TempDir out;
         ScopedEnv output("QDX_SIM_OUTPUT", out.path().c_str());
+        core.Reset(); // no card left in by the case before
         ScopedEnv fault("QDX_SIM_FAIL", (std::string(c.function) + "=77").c_str());
         const Counts before = Counts::Now();
         QString status;
@@ -93,13 +93,5 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
         EXPECT_EQ(core.HasCard(printer), c.card == Card::StaysInThePrinter);
         EXPECT_EQ(CardFolders(out.path() / printer).size(),
                   c.card == Card::LeftThePrinter ? 1u : 0u);
-        if (core.HasCard(printer)) { // take it out before the next case
-            uint32_t handle = 0;
-            int32_t type = 0, err = 0;
-            ScopedEnv noFault("QDX_SIM_FAIL", nullptr);
-            QDXGetHandle(&handle, printer, &type, &err);
-            QDXPRNEjectCard(handle, type, &err);
-            QDXCloseHandle(handle, &err);
-        }
     }
 }

@@ -50,6 +50,8 @@ private:
 
 class SlowPrinter : public ::testing::Test {
 protected:
+    void SetUp() override { qdxsim::Core::Instance().Reset(); }
+
     TempDir out;
     ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
     ScopedEnv delay{"QDX_SIM_DELAY_MS", "150"};

@@ -1,4 +1,5 @@
 // What the virtual printer draws, and the drawing calls it refuses.
+#include "Core.h"
 #include "Errors.h"
 #include "SimTestSupport.h"
 #include "qdx_api.h"
@@ -17,14 +18,9 @@ namespace {
 class Drawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int n = 0;
-        printer = "Drawing printer " + std::to_string(++n);
+        qdxsim::Core::Instance().Reset();
         int32_t err = -1;
         ASSERT_EQ(QDXGDIInitGraphics(printer.c_str(), &hDC, &err), 1);
-    }
-    void TearDown() override {
-        int32_t err = 0;
-        QDXGDICloseGraphics(hDC, &err);
     }
     Image Print() {
         int32_t err = -1;
@@ -39,7 +35,7 @@ protected:
 
     TempDir out;
     ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
-    std::string printer;
+    const std::string printer = "Drawing printer";
     uint32_t hDC = 0;
 };
 

@@ -1,6 +1,7 @@
 // Where the virtual printer's cards go, and when.
 #include "CairoHandles.h"
 #include "CardOutput.h"
+#include "Core.h"
 #include "Errors.h"
 #include "SimTestSupport.h"
 #include "qdx_api.h"
@@ -53,6 +54,8 @@ void LeaveACardAndExit(const char* printer) {
 
 class Output : public ::testing::Test {
 protected:
+    void SetUp() override { Core::Instance().Reset(); }
+
     TempDir root;
     fs::path out = root.path() / "cards";
     ScopedEnv output{"QDX_SIM_OUTPUT", out.c_str()};

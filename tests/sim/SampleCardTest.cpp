@@ -1,5 +1,6 @@
 // The sample card, printed through the binding onto the virtual card printer, checked in the PNGs.
 #include "CQDXPrinter.h"
+#include "Core.h"
 #include "SimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ struct PrintedCard {
 
 class SampleCard : public ::testing::Test {
 protected:
+    void SetUp() override { qdxsim::Core::Instance().Reset(); }
+
     PrintedCard Print(bool bothSides, const std::u16string& printer) {
         const fs::path pictures = out.path() / "pictures";
         fs::create_directories(pictures);

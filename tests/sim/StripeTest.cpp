@@ -1,4 +1,5 @@
 // The virtual printer's magnetic stripe, through the library's C functions.
+#include "Core.h"
 #include "Errors.h"
 #include "SimTestSupport.h"
 #include "qdx_api.h"
@@ -16,16 +17,10 @@ namespace {
 class Stripe : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int printerNumber = 0;
-        name = "Stripe printer " + std::to_string(++printerNumber);
+        qdxsim::Core::Instance().Reset();
         int32_t err = -1;
-        ASSERT_EQ(QDXGetHandle(&handle, name.c_str(), &type, &err), 1);
+        ASSERT_EQ(QDXGetHandle(&handle, "Stripe printer", &type, &err), 1);
         ASSERT_EQ(err, 0);
-    }
-    void TearDown() override {
-        int32_t err = 0;
-        QDXPRNEjectCard(handle, type, &err);
-        QDXCloseHandle(handle, &err);
     }
 
     int32_t Write(int32_t mask, const char* t1, const char* t2, const char* t3) {
@@ -50,7 +45,6 @@ protected:
 
     TempDir out;
     ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
-    std::string name;
     uint32_t handle = 0;
     int32_t type = 0;
 };
