@@ -257,18 +257,18 @@ TEST_F(Request, OutcomeCarriesTheOpenCodeAndTheMessages) {
 
 TEST_F(Request, PassesTheFixedSampleData) {
     Run(kPicked, Front | Back | Check);
-    EXPECT_EQ(CallsTo("QDXGetHandle").at(0).args[1].text, "Card A");
+    EXPECT_EQ(CallsTo("QDXGetHandle").at(0)["drvName"].text, "Card A");
     EXPECT_EQ(CallsTo("QDXGetHandle").at(0).errOnEntry, -1);
     const auto write = CallsTo("QDXPRNWriteMag").at(0);
-    EXPECT_EQ(write.args[2].number, 7);
-    EXPECT_EQ(write.args[3].text, "ABCDEFGH");
-    EXPECT_EQ(write.args[4].text, "12345678");
-    EXPECT_EQ(write.args[5].text, "87654321");
+    EXPECT_EQ(write["trksToWrite"].number, 7);
+    EXPECT_EQ(write["trkBuf1"].text, "ABCDEFGH");
+    EXPECT_EQ(write["trkBuf2"].text, "12345678");
+    EXPECT_EQ(write["trkBuf3"].text, "87654321");
     const auto texts = CallsTo("QDXGDIDrawText");
-    EXPECT_EQ(texts.at(0).args[2].text, "Front Side Text");
-    EXPECT_EQ(texts.at(1).args[2].text, "Back Side Text");
-    EXPECT_EQ(CallsTo("QDXGDIInitGraphics").at(0).args[0].text, "Card A");
-    EXPECT_EQ(QString::fromStdString(CallsTo("QDXGDIDrawImageRect").at(0).args[0].text),
+    EXPECT_EQ(texts.at(0)["text"].text, "Front Side Text");
+    EXPECT_EQ(texts.at(1)["text"].text, "Back Side Text");
+    EXPECT_EQ(CallsTo("QDXGDIInitGraphics").at(0)["drvName"].text, "Card A");
+    EXPECT_EQ(QString::fromStdString(CallsTo("QDXGDIDrawImageRect").at(0)["path"].text),
               QCoreApplication::applicationDirPath() + "/Pelko.bmp");
 }
 

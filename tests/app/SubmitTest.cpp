@@ -30,7 +30,7 @@ TEST_F(Window, SubmitRunsTheRequestWithTheTickedBoxesAndShowsItsFinalLine) {
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(CallNames(), c.calls);
         if (c.pick) {
-            EXPECT_EQ(CallsTo("QDXGetHandle").at(0).args[1].text, "Card A");
+            EXPECT_EQ(CallsTo("QDXGetHandle").at(0)["drvName"].text, "Card A");
         }
     }
 }

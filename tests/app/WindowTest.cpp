@@ -205,7 +205,7 @@ TEST_F(Window, ClosingClosesTheHandleOnlyWhenOneIsOpen) {
         const auto closes = fakeqdx::CallsTo("QDXCloseHandle");
         std::set<int64_t> closed;
         for (const auto& close : closes)
-            EXPECT_TRUE(closed.insert(close.args[0].number).second) << "closed twice";
+            EXPECT_TRUE(closed.insert(close["handle"].number).second) << "closed twice";
     }
 }
 

@@ -28,9 +28,10 @@ extern "C" {
 
 QDX_EXPORT int32_t QDX_CALL QDXGetHandle(uint32_t* handle, const char* drvName, int32_t* prnType,
                                          int32_t* errValue) {
-    const Response r = Record(
-        {"QDXGetHandle", {Address(handle), Text(drvName), Address(prnType), Address(errValue)}},
-        errValue);
+    const Response r = Record({"QDXGetHandle",
+                               {QDX_ARG(Address, handle), QDX_ARG(Text, drvName),
+                                QDX_ARG(Address, prnType), QDX_ARG(Address, errValue)}},
+                              errValue);
     if (handle && r.writesHandle)
         *handle = r.handle.value_or(0x100u + static_cast<uint32_t>(Count("QDXGetHandle")));
     if (prnType)
@@ -39,13 +40,16 @@ QDX_EXPORT int32_t QDX_CALL QDXGetHandle(uint32_t* handle, const char* drvName, 
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXCloseHandle(uint32_t handle, int32_t* errValue) {
-    const Response r = Record({"QDXCloseHandle", {Int(handle), Address(errValue)}}, errValue);
+    const Response r =
+        Record({"QDXCloseHandle", {QDX_ARG(Int, handle), QDX_ARG(Address, errValue)}}, errValue);
     return Finish(r, errValue);
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXPRNEjectCard(uint32_t handle, int32_t prnType, int32_t* errValue) {
     const Response r =
-        Record({"QDXPRNEjectCard", {Int(handle), Int(prnType), Address(errValue)}}, errValue);
+        Record({"QDXPRNEjectCard",
+                {QDX_ARG(Int, handle), QDX_ARG(Int, prnType), QDX_ARG(Address, errValue)}},
+               errValue);
     return Finish(r, errValue);
 }
 
@@ -54,9 +58,10 @@ QDX_EXPORT int32_t QDX_CALL QDXPRNReadMag(uint32_t handle, int32_t prnType, int3
                                           int32_t* trkLen2, char* trkBuf3, int32_t* trkLen3,
                                           int32_t* errValue) {
     Call call{"QDXPRNReadMag",
-              {Int(handle), Int(prnType), Int(trksToRead), Address(trkBuf1), Address(trkLen1),
-               Address(trkBuf2), Address(trkLen2), Address(trkBuf3), Address(trkLen3),
-               Address(errValue)}};
+              {QDX_ARG(Int, handle), QDX_ARG(Int, prnType), QDX_ARG(Int, trksToRead),
+               QDX_ARG(Address, trkBuf1), QDX_ARG(Address, trkLen1), QDX_ARG(Address, trkBuf2),
+               QDX_ARG(Address, trkLen2), QDX_ARG(Address, trkBuf3), QDX_ARG(Address, trkLen3),
+               QDX_ARG(Address, errValue)}};
     call.readLengthsIn = {trkLen1 ? *trkLen1 : -1, trkLen2 ? *trkLen2 : -1,
                           trkLen3 ? *trkLen3 : -1};
     const Response r = Record(call, errValue);
@@ -72,10 +77,12 @@ QDX_EXPORT int32_t QDX_CALL QDXPRNReadMag(uint32_t handle, int32_t prnType, int3
 QDX_EXPORT int32_t QDX_CALL QDXPRNWriteMag(uint32_t handle, int32_t prnType, int32_t trksToWrite,
                                            const char* trkBuf1, const char* trkBuf2,
                                            const char* trkBuf3, int32_t* errValue) {
-    const Response r = Record({"QDXPRNWriteMag",
-                               {Int(handle), Int(prnType), Int(trksToWrite), Text(trkBuf1),
-                                Text(trkBuf2), Text(trkBuf3), Address(errValue)}},
-                              errValue);
+    const Response r =
+        Record({"QDXPRNWriteMag",
+                {QDX_ARG(Int, handle), QDX_ARG(Int, prnType), QDX_ARG(Int, trksToWrite),
+                 QDX_ARG(Text, trkBuf1), QDX_ARG(Text, trkBuf2), QDX_ARG(Text, trkBuf3),
+                 QDX_ARG(Address, errValue)}},
+               errValue);
     const char* tracks[3] = {trkBuf1, trkBuf2, trkBuf3};
     if (r.result != 0) {
         for (int t = 0; t < 3; ++t)
@@ -86,7 +93,9 @@ QDX_EXPORT int32_t QDX_CALL QDXPRNWriteMag(uint32_t handle, int32_t prnType, int
 
 QDX_EXPORT int32_t QDX_CALL QDXPRNGetSDKVer(int32_t* major, int32_t* minor, int32_t* engLevel) {
     const Response r =
-        Record({"QDXPRNGetSDKVer", {Address(major), Address(minor), Address(engLevel)}}, nullptr);
+        Record({"QDXPRNGetSDKVer",
+                {QDX_ARG(Address, major), QDX_ARG(Address, minor), QDX_ARG(Address, engLevel)}},
+               nullptr);
     if (r.throwError)
         throw FakeFailure("scripted failure");
     *major = r.version[0];

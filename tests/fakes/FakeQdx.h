@@ -15,6 +15,7 @@ namespace fakeqdx {
 
 struct Arg {
     enum class Kind { Int, Float, Text, Address };
+    std::string name; // the parameter's name in qdx_api.h
     Kind kind = Kind::Int;
     int64_t number = 0;            // Int
     double real = 0;               // Float
@@ -24,7 +25,9 @@ struct Arg {
 
 struct Call {
     std::string function;
-    std::vector<Arg> args;                  // in the order the library received them
+    std::vector<Arg> args; // in the order the library received them
+    // The argument passed for a parameter, by its name in qdx_api.h; throws for an unknown name.
+    const Arg& operator[](const std::string& parameter) const;
     int32_t errOnEntry = 0;                 // what the error code held when the call came in
     std::array<int32_t, 3> readLengthsIn{}; // QDXPRNReadMag: the three lengths on entry
 };

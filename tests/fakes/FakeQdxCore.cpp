@@ -58,22 +58,25 @@ std::vector<Call> CallsTo(const std::string& function) {
     return matching;
 }
 
-Arg Int(int64_t value) {
+Arg Int(const char* name, int64_t value) {
     Arg arg;
+    arg.name = name;
     arg.kind = Arg::Kind::Int;
     arg.number = value;
     return arg;
 }
 
-Arg Float(double value) {
+Arg Float(const char* name, double value) {
     Arg arg;
+    arg.name = name;
     arg.kind = Arg::Kind::Float;
     arg.real = value;
     return arg;
 }
 
-Arg Text(const char* text) {
+Arg Text(const char* name, const char* text) {
     Arg arg;
+    arg.name = name;
     arg.kind = Arg::Kind::Text;
     arg.address = text;
     if (text)
@@ -81,11 +84,19 @@ Arg Text(const char* text) {
     return arg;
 }
 
-Arg Address(const void* address) {
+Arg Address(const char* name, const void* address) {
     Arg arg;
+    arg.name = name;
     arg.kind = Arg::Kind::Address;
     arg.address = address;
     return arg;
+}
+
+const Arg& Call::operator[](const std::string& parameter) const {
+    for (const Arg& arg : args)
+        if (arg.name == parameter)
+            return arg;
+    throw std::out_of_range(function + " has no parameter " + parameter);
 }
 
 Response Record(Call call, const int32_t* errValue) {

@@ -6,10 +6,13 @@
 
 namespace fakeqdx {
 
-Arg Int(int64_t value);
-Arg Float(double value);
-Arg Text(const char* text);
-Arg Address(const void* address);
+Arg Int(const char* name, int64_t value);
+Arg Float(const char* name, double value);
+Arg Text(const char* name, const char* text);
+Arg Address(const char* name, const void* address);
+
+// An argument recorded under its parameter's own name: QDX_ARG(Int, handle).
+#define QDX_ARG(kind, parameter) ::fakeqdx::kind(#parameter, parameter)
 
 // Records the call and returns the response scripted for it.
 Response Record(Call call, const int32_t* errValue);

@@ -1,9 +1,7 @@
 #include "CQDXGraphics.h"
 #include "FakeFixture.h"
 
-using fakeqdx::Arg;
-using fakeqdx::CallsTo;
-using fakeqdx::Response;
+using namespace fakeqdx;
 
 class GraphicsWrapper : public FakeLibraries {};
 
@@ -22,9 +20,9 @@ TEST_F(GraphicsWrapper, OnlyPrintAndCloseHandTheLibraryTheDeviceContext) {
     EXPECT_EQ(graphics.InitGraphics(kName, err), 1);
     const auto init = CallsTo("QDXGDIInitGraphics").at(0);
     ASSERT_EQ(init.args.size(), 3u);
-    EXPECT_EQ(init.args[0].text, "Card P");
-    EXPECT_NE(init.args[1].address, nullptr);
-    EXPECT_EQ(init.args[2].address, &err);
+    EXPECT_EQ(init["drvName"].text, "Card P");
+    EXPECT_NE(init["hDC"].address, nullptr);
+    EXPECT_EQ(init["errValue"].address, &err);
 
     graphics.DrawText(1, 2, kText, kFont, 12, 15, 0xFF0000, err);
     graphics.DrawLine(3, 4, 5, 6, 0x00FF00, 5.0f, err);
@@ -34,54 +32,54 @@ TEST_F(GraphicsWrapper, OnlyPrintAndCloseHandTheLibraryTheDeviceContext) {
     graphics.PrintGraphics(err);
     graphics.CloseGraphics(err);
 
-    const auto text = CallsTo("QDXGDIDrawText").at(0).args;
-    ASSERT_EQ(text.size(), 8u);
-    EXPECT_EQ(text[0].number, 1);
-    EXPECT_EQ(text[1].number, 2);
-    EXPECT_EQ(text[2].text, "Hello");
-    EXPECT_EQ(text[3].text, "Arial");
-    EXPECT_EQ(text[4].number, 12);
-    EXPECT_EQ(text[5].number, 15);
-    EXPECT_EQ(text[6].number, 0xFF0000);
-    EXPECT_EQ(text[7].address, &err);
+    const auto text = CallsTo("QDXGDIDrawText").at(0);
+    ASSERT_EQ(text.args.size(), 8u);
+    EXPECT_EQ(text["x"].number, 1);
+    EXPECT_EQ(text["y"].number, 2);
+    EXPECT_EQ(text["text"].text, "Hello");
+    EXPECT_EQ(text["font"].text, "Arial");
+    EXPECT_EQ(text["fontSize"].number, 12);
+    EXPECT_EQ(text["fontStyle"].number, 15);
+    EXPECT_EQ(text["color"].number, 0xFF0000);
+    EXPECT_EQ(text["errValue"].address, &err);
 
-    const auto line = CallsTo("QDXGDIDrawLine").at(0).args;
-    ASSERT_EQ(line.size(), 7u);
-    EXPECT_EQ(
-        (std::vector<int64_t>{line[0].number, line[1].number, line[2].number, line[3].number}),
-        (std::vector<int64_t>{3, 4, 5, 6}));
-    EXPECT_EQ(line[4].number, 0x00FF00);
-    EXPECT_EQ(line[5].kind, Arg::Kind::Float);
-    EXPECT_EQ(line[5].real, 5.0);
-    EXPECT_EQ(line[6].address, &err);
+    const auto line = CallsTo("QDXGDIDrawLine").at(0);
+    ASSERT_EQ(line.args.size(), 7u);
+    EXPECT_EQ((std::vector<int64_t>{line["x1"].number, line["y1"].number, line["x2"].number,
+                                    line["y2"].number}),
+              (std::vector<int64_t>{3, 4, 5, 6}));
+    EXPECT_EQ(line["color"].number, 0x00FF00);
+    EXPECT_EQ(line["thickness"].kind, Arg::Kind::Float);
+    EXPECT_EQ(line["thickness"].real, 5.0);
+    EXPECT_EQ(line["errValue"].address, &err);
 
-    const auto image = CallsTo("QDXGDIDrawImageRect").at(0).args;
-    ASSERT_EQ(image.size(), 6u);
-    EXPECT_EQ(image[0].text, "Card P");
-    EXPECT_EQ(
-        (std::vector<int64_t>{image[1].number, image[2].number, image[3].number, image[4].number}),
-        (std::vector<int64_t>{7, 8, 9, 10}));
-    EXPECT_EQ(image[5].address, &err);
+    const auto image = CallsTo("QDXGDIDrawImageRect").at(0);
+    ASSERT_EQ(image.args.size(), 6u);
+    EXPECT_EQ(image["path"].text, "Card P");
+    EXPECT_EQ((std::vector<int64_t>{image["x"].number, image["y"].number, image["width"].number,
+                                    image["height"].number}),
+              (std::vector<int64_t>{7, 8, 9, 10}));
+    EXPECT_EQ(image["errValue"].address, &err);
 
-    const auto barcode = CallsTo("QDXGDIDrawBarCode").at(0).args;
-    ASSERT_EQ(barcode.size(), 10u);
+    const auto barcode = CallsTo("QDXGDIDrawBarCode").at(0);
+    ASSERT_EQ(barcode.args.size(), 10u);
     std::vector<int64_t> numbers;
     for (int i = 0; i < 8; ++i)
-        numbers.push_back(barcode[i].number);
+        numbers.push_back(barcode.args[i].number); // the eight integers, in the order received
     EXPECT_EQ(numbers, (std::vector<int64_t>{11, 12, 90, 0, 2, 3, 30, 1}));
-    EXPECT_EQ(barcode[8].text, "Hello");
-    EXPECT_EQ(barcode[9].address, &err);
+    EXPECT_EQ(barcode["barcodeData"].text, "Hello");
+    EXPECT_EQ(barcode["errValue"].address, &err);
 
-    const auto clear = CallsTo("QDXGDIClearGraphics").at(0).args;
-    ASSERT_EQ(clear.size(), 1u);
-    EXPECT_EQ(clear[0].address, &err);
+    const auto clear = CallsTo("QDXGDIClearGraphics").at(0);
+    ASSERT_EQ(clear.args.size(), 1u);
+    EXPECT_EQ(clear["errValue"].address, &err);
 
     for (const char* f : {"QDXGDIPrintGraphics", "QDXGDICloseGraphics"}) {
-        const auto args = CallsTo(f).at(0).args;
-        ASSERT_EQ(args.size(), 2u) << f;
-        EXPECT_EQ(args[0].kind, Arg::Kind::Int) << f;
-        EXPECT_EQ(args[0].number, 0x5150) << f;
-        EXPECT_EQ(args[1].address, &err) << f;
+        const auto call = CallsTo(f).at(0);
+        ASSERT_EQ(call.args.size(), 2u) << f;
+        EXPECT_EQ(call["hDC"].kind, Arg::Kind::Int) << f;
+        EXPECT_EQ(call["hDC"].number, 0x5150) << f;
+        EXPECT_EQ(call["errValue"].address, &err) << f;
     }
 }
 
@@ -92,11 +90,11 @@ TEST_F(GraphicsWrapper, ADeviceContextIsPassedEvenAfterAFailedInit) {
     EXPECT_EQ(graphics.InitGraphics(kName, err), 0);
     EXPECT_EQ(err, -9);
     graphics.PrintGraphics(err);
-    EXPECT_EQ(CallsTo("QDXGDIPrintGraphics").at(0).args[0].number, 0x201);
+    EXPECT_EQ(CallsTo("QDXGDIPrintGraphics").at(0)["hDC"].number, 0x201);
 
     TQDXGraphics fresh; // nothing was ever written into its device context
     fresh.CloseGraphics(err);
-    EXPECT_EQ(CallsTo("QDXGDICloseGraphics").at(0).args[0].number, 0);
+    EXPECT_EQ(CallsTo("QDXGDICloseGraphics").at(0)["hDC"].number, 0);
 }
 
 TEST_F(GraphicsWrapper, ResultsAndCodesComeBackUnchanged) {
@@ -141,10 +139,10 @@ TEST_F(GraphicsWrapper, IsPrinterReadyConvertsTheName) {
     graphics.IsPrinterReady(u"P\u0141", err);
     const auto calls = CallsTo("QDXGDIIsPrinterReady");
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[0].args[0].address, nullptr);
-    EXPECT_EQ(calls[0].args[0].text, "");
-    EXPECT_EQ(calls[1].args[0].text, "PA");
-    EXPECT_EQ(calls[1].args[1].address, &err);
+    EXPECT_NE(calls[0]["drvName"].address, nullptr);
+    EXPECT_EQ(calls[0]["drvName"].text, "");
+    EXPECT_EQ(calls[1]["drvName"].text, "PA");
+    EXPECT_EQ(calls[1]["errValue"].address, &err);
 }
 
 TEST_F(GraphicsWrapper, GetSDKVerFillsTheThreeNumbers) {
@@ -155,5 +153,5 @@ TEST_F(GraphicsWrapper, GetSDKVerFillsTheThreeNumbers) {
     int32_t major = 0, minor = 0, eng = 0;
     graphics.GetSDKVer(major, minor, eng);
     EXPECT_EQ((std::array<int32_t, 3>{major, minor, eng}), (std::array<int32_t, 3>{1, 2, 3}));
-    EXPECT_EQ(CallsTo("QDXGDIGetSDKVer").at(0).args[0].address, &major);
+    EXPECT_EQ(CallsTo("QDXGDIGetSDKVer").at(0)["major"].address, &major);
 }

@@ -3,10 +3,7 @@
 
 #include <optional>
 
-using fakeqdx::CallNames;
-using fakeqdx::CallsTo;
-using fakeqdx::Response;
-using Names = std::vector<std::string>;
+using namespace fakeqdx;
 
 namespace {
 
@@ -37,14 +34,14 @@ TEST_F(MagCode, WritesReadsBackAndClosesWithoutEjecting) {
     EXPECT_EQ(RunMag(Tracks{}), u"");
     EXPECT_EQ(CallNames(),
               (Names{"QDXGetHandle", "QDXPRNWriteMag", "QDXPRNReadMag", "QDXCloseHandle"}));
-    EXPECT_EQ(CallsTo("QDXGetHandle").at(0).args[1].text, "Card P");
+    EXPECT_EQ(CallsTo("QDXGetHandle").at(0)["drvName"].text, "Card P");
     const auto write = CallsTo("QDXPRNWriteMag").at(0);
-    EXPECT_EQ(write.args[2].number, 7);
-    EXPECT_EQ(write.args[3].text, "ABCDEFGH");
-    EXPECT_EQ(write.args[4].text, "12345678");
-    EXPECT_EQ(write.args[5].text, "87654321");
+    EXPECT_EQ(write["trksToWrite"].number, 7);
+    EXPECT_EQ(write["trkBuf1"].text, "ABCDEFGH");
+    EXPECT_EQ(write["trkBuf2"].text, "12345678");
+    EXPECT_EQ(write["trkBuf3"].text, "87654321");
     const auto read = CallsTo("QDXPRNReadMag").at(0);
-    EXPECT_EQ(read.args[2].number, 7);
+    EXPECT_EQ(read["trksToRead"].number, 7);
     EXPECT_EQ(read.readLengthsIn, (std::array<int32_t, 3>{32, 32, 32}));
 }
 
@@ -63,10 +60,11 @@ TEST_F(MagCode, TheWriteMaskHasABitForEachNonEmptyTrack) {
         fakeqdx::Reset();
         EXPECT_EQ(RunMag(c.tracks), u"");
         const auto write = CallsTo("QDXPRNWriteMag").at(0);
-        EXPECT_EQ(write.args[2].number, c.mask);
-        for (int t = 3; t <= 5; ++t)
-            EXPECT_NE(write.args[t].address, nullptr); // empty tracks are passed as "" too
-        EXPECT_EQ(CallsTo("QDXPRNReadMag").at(0).args[2].number, 7);
+        EXPECT_EQ(write["trksToWrite"].number, c.mask);
+        for (const char* track : {"trkBuf1", "trkBuf2", "trkBuf3"}) {
+            EXPECT_NE(write[track].address, nullptr); // empty tracks are passed as "" too
+        }
+        EXPECT_EQ(CallsTo("QDXPRNReadMag").at(0)["trksToRead"].number, 7);
     }
 }
 
@@ -154,9 +152,7 @@ TEST_F(MagCode, EveryWrittenTrackIsComparedOverItsOwnLength) {
 }
 
 TEST_F(MagCode, AnExceptionPassingThroughStillEjectsAndCloses) {
-    Response thrown;
-    thrown.throwError = true;
-    fakeqdx::Script("QDXPRNWriteMag", thrown);
+    fakeqdx::Script("QDXPRNWriteMag", Throws());
     TQDXPrinter printer;
     std::u16string msg;
     EXPECT_THROW(printer.MagCode(u"P", u"A", u"1", u"2", true, msg), fakeqdx::FakeFailure);
@@ -165,8 +161,6 @@ TEST_F(MagCode, AnExceptionPassingThroughStillEjectsAndCloses) {
 }
 
 TEST_F(MagCode, CleanUpThatThrowsNeverEndsTheProgram) {
-    Response thrown;
-    thrown.throwError = true;
     const struct {
         const char* what;
         std::vector<const char*> throwing;
@@ -188,7 +182,7 @@ TEST_F(MagCode, CleanUpThatThrowsNeverEndsTheProgram) {
         SCOPED_TRACE(c.what);
         fakeqdx::Reset();
         for (const char* function : c.throwing)
-            fakeqdx::Script(function, thrown);
+            fakeqdx::Script(function, Throws());
         TQDXPrinter printer;
         std::u16string msg;
         EXPECT_THROW(printer.MagCode(u"P", u"A", u"1", u"2", true, msg), fakeqdx::FakeFailure);
@@ -207,6 +201,6 @@ TEST_F(MagCode, ReplacesAndClosesAHandleTheWindowOpened) {
     printer.Close(err); // the window's close: nothing left to close
     const auto closes = CallsTo("QDXCloseHandle");
     ASSERT_EQ(closes.size(), 2u);
-    EXPECT_EQ(closes[0].args[0].number, windowHandle);
-    EXPECT_EQ(closes[1].args[0].number, printer.GetHandle());
+    EXPECT_EQ(closes[0]["handle"].number, windowHandle);
+    EXPECT_EQ(closes[1]["handle"].number, printer.GetHandle());
 }

@@ -5,19 +5,12 @@
 #include <algorithm>
 #include <map>
 
-using fakeqdx::CallNames;
-using fakeqdx::CallsTo;
-using Names = std::vector<std::string>;
+using namespace fakeqdx;
 
 namespace {
 
-const Names kFrontOnly = {"QDXGDIInitGraphics",  "QDXGDIDrawText",    "QDXGDIDrawLine",
-                          "QDXGDIDrawImageRect", "QDXGDIDrawBarCode", "QDXGDIPrintGraphics",
-                          "QDXGDICloseGraphics"};
-const Names kBothSides = {"QDXGDIInitGraphics",  "QDXGDIDrawText",    "QDXGDIDrawLine",
-                          "QDXGDIDrawImageRect", "QDXGDIDrawBarCode", "QDXGDIPrintGraphics",
-                          "QDXGDIClearGraphics", "QDXGDIDrawText",    "QDXGDIPrintGraphics",
-                          "QDXGDICloseGraphics"};
+const Names& kFrontOnly = kFront;
+const Names& kBothSides = kBoth;
 
 const std::map<std::string, std::u16string> kPrefix = {
     {"QDXGDIInitGraphics", u"Printing InitGraphics Error: "},
@@ -102,30 +95,30 @@ TEST_F(PrintJobs, TheSampleCardLayout) {
     const auto texts = CallsTo("QDXGDIDrawText");
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(Numbers(texts[0]), (std::vector<int64_t>{35, 575, 12, 15, 0xFF0000}));
-    EXPECT_EQ(texts[0].args[2].text, "Front Side Text");
-    EXPECT_EQ(texts[0].args[3].text, "Arial");
+    EXPECT_EQ(texts[0]["text"].text, "Front Side Text");
+    EXPECT_EQ(texts[0]["font"].text, "Arial");
     EXPECT_EQ(Numbers(texts[1]), (std::vector<int64_t>{30, 575, 12, 15, 0}));
-    EXPECT_EQ(texts[1].args[2].text, "Back Side Text");
-    EXPECT_EQ(texts[1].args[3].text, "Arial");
+    EXPECT_EQ(texts[1]["text"].text, "Back Side Text");
+    EXPECT_EQ(texts[1]["font"].text, "Arial");
 
     const auto line = CallsTo("QDXGDIDrawLine").at(0);
     EXPECT_EQ(Numbers(line), (std::vector<int64_t>{35, 300, 300, 300, 0xFF0000}));
-    EXPECT_EQ(line.args[5].kind, fakeqdx::Arg::Kind::Float);
-    EXPECT_EQ(line.args[5].real, 5.0);
+    EXPECT_EQ(line["thickness"].kind, fakeqdx::Arg::Kind::Float);
+    EXPECT_EQ(line["thickness"].real, 5.0);
 
     const auto image = CallsTo("QDXGDIDrawImageRect").at(0);
 #ifdef _WIN32
-    EXPECT_EQ(image.args[0].text, "/opt/bench\\Pelko.bmp");
+    EXPECT_EQ(image["path"].text, "/opt/bench\\Pelko.bmp");
 #else
-    EXPECT_EQ(image.args[0].text, "/opt/bench/Pelko.bmp");
+    EXPECT_EQ(image["path"].text, "/opt/bench/Pelko.bmp");
 #endif
     EXPECT_EQ(Numbers(image), (std::vector<int64_t>{30, 30, 200, 150}));
 
     const auto barcode = CallsTo("QDXGDIDrawBarCode").at(0);
     EXPECT_EQ(Numbers(barcode), (std::vector<int64_t>{35, 500, 0, 0, 1, 3, 30, 1}));
-    EXPECT_EQ(barcode.args[8].text, "123456789");
+    EXPECT_EQ(barcode["barcodeData"].text, "123456789");
 
-    EXPECT_EQ(CallsTo("QDXGDIInitGraphics").at(0).args[0].text, "Card P");
+    EXPECT_EQ(CallsTo("QDXGDIInitGraphics").at(0)["drvName"].text, "Card P");
 }
 
 TEST_F(PrintJobs, TheErrorCodeStartsAtZeroForTheFrontAndMinusOneForBothSides) {
@@ -141,16 +134,14 @@ TEST_F(PrintJobs, AnEmptyFrontTextIsStillDrawn) {
     std::u16string msg;
     RunJob(Job::FrontOnly, msg, u"");
     const auto text = CallsTo("QDXGDIDrawText").at(0);
-    EXPECT_NE(text.args[2].address, nullptr);
-    EXPECT_EQ(text.args[2].text, "");
+    EXPECT_NE(text["text"].address, nullptr);
+    EXPECT_EQ(text["text"].text, "");
 }
 
 TEST_F(PrintJobs, AnExceptionPassingThroughStillClosesTheGraphics) {
     for (Job job : {Job::FrontOnly, Job::BothSides}) {
         fakeqdx::Reset();
-        fakeqdx::Response thrown;
-        thrown.throwError = true;
-        fakeqdx::Script("QDXGDIDrawLine", thrown);
+        fakeqdx::Script("QDXGDIDrawLine", Throws());
         std::u16string msg;
         EXPECT_THROW(RunJob(job, msg), fakeqdx::FakeFailure);
         EXPECT_EQ(fakeqdx::Count("QDXGDICloseGraphics"), 1);
@@ -161,10 +152,8 @@ TEST_F(PrintJobs, AnExceptionPassingThroughStillClosesTheGraphics) {
 TEST_F(PrintJobs, ACloseThatThrowsDuringCleanUpLeavesTheFirstException) {
     for (Job job : {Job::FrontOnly, Job::BothSides}) {
         fakeqdx::Reset();
-        fakeqdx::Response thrown;
-        thrown.throwError = true;
-        fakeqdx::Script("QDXGDIDrawLine", thrown);
-        fakeqdx::Script("QDXGDICloseGraphics", thrown);
+        fakeqdx::Script("QDXGDIDrawLine", Throws());
+        fakeqdx::Script("QDXGDICloseGraphics", Throws());
         std::u16string msg;
         EXPECT_THROW(RunJob(job, msg), fakeqdx::FakeFailure); // not std::terminate
         EXPECT_EQ(fakeqdx::Count("QDXGDICloseGraphics"), 1);
@@ -174,9 +163,7 @@ TEST_F(PrintJobs, ACloseThatThrowsDuringCleanUpLeavesTheFirstException) {
 TEST_F(PrintJobs, ACloseThatThrowsAtTheEndReachesTheCaller) {
     for (Job job : {Job::FrontOnly, Job::BothSides}) {
         fakeqdx::Reset();
-        fakeqdx::Response thrown;
-        thrown.throwError = true;
-        fakeqdx::Script("QDXGDICloseGraphics", thrown);
+        fakeqdx::Script("QDXGDICloseGraphics", Throws());
         std::u16string msg;
         EXPECT_THROW(RunJob(job, msg), fakeqdx::FakeFailure);
         EXPECT_EQ(fakeqdx::Count("QDXGDICloseGraphics"), 1) << "never closed twice";

@@ -1,10 +1,7 @@
 #include "CQDXPrinter.h"
 #include "FakeFixture.h"
 
-using fakeqdx::CallNames;
-using fakeqdx::CallsTo;
-using fakeqdx::Response;
-using Names = std::vector<std::string>;
+using namespace fakeqdx;
 
 namespace {
 const uint8_t kName[] = "Card P";
@@ -35,17 +32,17 @@ TEST_F(PrinterWrapper, OpenPassesHandleAddressNameTypeAddressAndErrorAddress) {
 
     const auto open = CallsTo("QDXGetHandle").at(0);
     ASSERT_EQ(open.args.size(), 4u);
-    EXPECT_NE(open.args[0].address, nullptr);
-    EXPECT_EQ(open.args[1].text, "Card P");
-    EXPECT_EQ(open.args[1].address, static_cast<const void*>(kName));
-    EXPECT_NE(open.args[2].address, nullptr);
-    EXPECT_NE(open.args[2].address, open.args[0].address);
-    EXPECT_EQ(open.args[3].address, &err);
+    EXPECT_NE(open["handle"].address, nullptr);
+    EXPECT_EQ(open["drvName"].text, "Card P");
+    EXPECT_EQ(open["drvName"].address, static_cast<const void*>(kName));
+    EXPECT_NE(open["prnType"].address, nullptr);
+    EXPECT_NE(open["prnType"].address, open["handle"].address);
+    EXPECT_EQ(open["errValue"].address, &err);
     EXPECT_EQ(open.errOnEntry, -1);
 
     // The type the library wrote is what later calls hand back to it.
     printer.EjectCard(0);
-    EXPECT_EQ(CallsTo("QDXPRNEjectCard").at(0).args[1].number, 9);
+    EXPECT_EQ(CallsTo("QDXPRNEjectCard").at(0)["prnType"].number, 9);
 }
 
 TEST_F(PrinterWrapper, ResultsAndCodesComeBackUnchanged) {
@@ -90,11 +87,11 @@ TEST_F(PrinterWrapper, CloseResetsTheTypeEvenWhenTheLibraryFails) {
     EXPECT_EQ(err, -4);
     EXPECT_EQ(printer.GetHandle(), handle); // keeps the closed value
     const auto close = CallsTo("QDXCloseHandle").at(0);
-    EXPECT_EQ(close.args[0].number, handle);
-    EXPECT_EQ(close.args[1].address, &err);
+    EXPECT_EQ(close["handle"].number, handle);
+    EXPECT_EQ(close["errValue"].address, &err);
 
     printer.EjectCard(0);
-    EXPECT_EQ(CallsTo("QDXPRNEjectCard").at(0).args[1].number, 0);
+    EXPECT_EQ(CallsTo("QDXPRNEjectCard").at(0)["prnType"].number, 0);
 }
 
 TEST_F(PrinterWrapper, NoHandleLeaksAndNoneIsClosedTwice) {
@@ -112,8 +109,8 @@ TEST_F(PrinterWrapper, NoHandleLeaksAndNoneIsClosedTwice) {
     EXPECT_EQ(CallNames(),
               (Names{"QDXGetHandle", "QDXCloseHandle", "QDXGetHandle", "QDXCloseHandle"}));
     const auto closes = CallsTo("QDXCloseHandle");
-    EXPECT_EQ(closes[0].args[0].number, first);
-    EXPECT_EQ(closes[1].args[0].number, second);
+    EXPECT_EQ(closes[0]["handle"].number, first);
+    EXPECT_EQ(closes[1]["handle"].number, second);
     EXPECT_NE(first, second);
 }
 
@@ -132,8 +129,8 @@ TEST_F(PrinterWrapper, AHandleReplacedByAFailedOpenIsNeverClosedAgain) {
     printer.Close(err);
     const auto closes = CallsTo("QDXCloseHandle");
     ASSERT_EQ(closes.size(), 2u);
-    EXPECT_EQ(closes[0].args[0].number, first);
-    EXPECT_NE(closes[1].args[0].number, first);
+    EXPECT_EQ(closes[0]["handle"].number, first);
+    EXPECT_NE(closes[1]["handle"].number, first);
     EXPECT_EQ(CallNames(), (Names{"QDXGetHandle", "QDXCloseHandle", "QDXGetHandle", "QDXGetHandle",
                                   "QDXCloseHandle"}));
 }
@@ -158,9 +155,9 @@ TEST_F(PrinterWrapper, EjectCardCopiesTheCodeInAndDropsWhatComesBack) {
     printer.EjectCard(code);
     EXPECT_EQ(code, 77);
     const auto eject = CallsTo("QDXPRNEjectCard").at(0);
-    EXPECT_EQ(eject.args[0].number, printer.GetHandle());
-    EXPECT_EQ(eject.args[1].number, 2); // the fake's default printer type
-    EXPECT_NE(eject.args[2].address, &code);
+    EXPECT_EQ(eject["handle"].number, printer.GetHandle());
+    EXPECT_EQ(eject["prnType"].number, 2); // the fake's default printer type
+    EXPECT_NE(eject["errValue"].address, &code);
     EXPECT_EQ(eject.errOnEntry, 77);
 }
 
@@ -172,15 +169,15 @@ TEST_F(PrinterWrapper, ReadMagTellsTheLibraryEachBuffersCapacity) {
     printer.ReadMag(5, b1, b2, b3, err);
     const auto read = CallsTo("QDXPRNReadMag").at(0);
     ASSERT_EQ(read.args.size(), 10u);
-    EXPECT_EQ(read.args[0].number, printer.GetHandle());
-    EXPECT_EQ(read.args[1].number, 2);
-    EXPECT_EQ(read.args[2].number, 5);
-    EXPECT_EQ(read.args[3].address, b1);
-    EXPECT_EQ(read.args[5].address, b2);
-    EXPECT_EQ(read.args[7].address, b3);
-    EXPECT_NE(read.args[4].address, read.args[6].address);
-    EXPECT_NE(read.args[6].address, read.args[8].address);
-    EXPECT_EQ(read.args[9].address, &err);
+    EXPECT_EQ(read["handle"].number, printer.GetHandle());
+    EXPECT_EQ(read["prnType"].number, 2);
+    EXPECT_EQ(read["trksToRead"].number, 5);
+    EXPECT_EQ(read["trkBuf1"].address, b1);
+    EXPECT_EQ(read["trkBuf2"].address, b2);
+    EXPECT_EQ(read["trkBuf3"].address, b3);
+    EXPECT_NE(read["trkLen1"].address, read["trkLen2"].address);
+    EXPECT_NE(read["trkLen2"].address, read["trkLen3"].address);
+    EXPECT_EQ(read["errValue"].address, &err);
     EXPECT_EQ(read.readLengthsIn, (std::array<int32_t, 3>{32, 32, 32}));
 }
 
@@ -192,13 +189,13 @@ TEST_F(PrinterWrapper, WriteMagPassesMaskAndTheThreeStrings) {
     printer.WriteMag(3, t1, t2, t3, err);
     const auto write = CallsTo("QDXPRNWriteMag").at(0);
     ASSERT_EQ(write.args.size(), 7u);
-    EXPECT_EQ(write.args[0].number, printer.GetHandle());
-    EXPECT_EQ(write.args[1].number, 2);
-    EXPECT_EQ(write.args[2].number, 3);
-    EXPECT_EQ(write.args[3].text, "AB");
-    EXPECT_EQ(write.args[4].text, "12");
-    EXPECT_EQ(write.args[5].address, static_cast<const void*>(t3));
-    EXPECT_EQ(write.args[6].address, &err);
+    EXPECT_EQ(write["handle"].number, printer.GetHandle());
+    EXPECT_EQ(write["prnType"].number, 2);
+    EXPECT_EQ(write["trksToWrite"].number, 3);
+    EXPECT_EQ(write["trkBuf1"].text, "AB");
+    EXPECT_EQ(write["trkBuf2"].text, "12");
+    EXPECT_EQ(write["trkBuf3"].address, static_cast<const void*>(t3));
+    EXPECT_EQ(write["errValue"].address, &err);
 }
 
 TEST_F(PrinterWrapper, GetSDKVerFillsTheThreeNumbers) {
@@ -210,7 +207,7 @@ TEST_F(PrinterWrapper, GetSDKVerFillsTheThreeNumbers) {
     printer.GetSDKVer(major, minor, eng);
     EXPECT_EQ((std::array<int32_t, 3>{major, minor, eng}), (std::array<int32_t, 3>{4, 5, 6}));
     const auto call = CallsTo("QDXPRNGetSDKVer").at(0);
-    EXPECT_EQ(call.args[0].address, &major);
-    EXPECT_EQ(call.args[1].address, &minor);
-    EXPECT_EQ(call.args[2].address, &eng);
+    EXPECT_EQ(call["major"].address, &major);
+    EXPECT_EQ(call["minor"].address, &minor);
+    EXPECT_EQ(call["engLevel"].address, &eng);
 }
