@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <string>
 
-// One graphics context at a time: InitGraphics opens it on a printer by name, the Draw calls compose
-// the side (positions in dots at 300 dpi on a 1012 x 638 CR80 side, origin top-left; colours as
-// Windows COLORREF 0x00BBGGRR), PrintGraphics prints it, ClearGraphics empties it for the other
-// side, CloseGraphics ends the print job. Every call returns the library's result unchanged (1
-// success, 0 failure) and leaves the library's error code in errValue. Texts are zero-terminated
-// byte strings (see qdx::StrToByteArray), owned by the caller and only read during the call.
+// One graphics context at a time: InitGraphics opens it on a printer by name, the Draw calls
+// compose the side (positions in dots at 300 dpi on a 1012 x 638 CR80 side, origin top-left;
+// colours as Windows COLORREF 0x00BBGGRR), PrintGraphics prints it, ClearGraphics empties it for
+// the other side, CloseGraphics ends the print job. Every call returns the library's result
+// unchanged (1 success, 0 failure) and leaves the library's error code in errValue. Texts are
+// zero-terminated byte strings (see qdx::StrToByteArray), owned by the caller and only read during
+// the call.
 class TQDXGraphics {
 public:
     using ArrayReturnTypeFromFunction = qdx::ByteArray;

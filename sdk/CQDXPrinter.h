@@ -11,10 +11,10 @@
 class TQDXGraphics;
 
 // Holds the printer handle and printer type the library hands out on Open, and forwards every call
-// with them. Every call returns the library's result unchanged (1 success, 0 failure) and leaves the
-// library's error code in errValue, except where said. Texts are zero-terminated byte strings (see
-// qdx::StrToByteArray), owned by the caller and only read during the call. Not for two threads at
-// once: the libraries take one call at a time.
+// with them. Every call returns the library's result unchanged (1 success, 0 failure) and leaves
+// the library's error code in errValue, except where said. Texts are zero-terminated byte strings
+// (see qdx::StrToByteArray), owned by the caller and only read during the call. Not for two threads
+// at once: the libraries take one call at a time.
 class TQDXPrinter {
 public:
     using ArrayReturnTypeFromFunction = qdx::ByteArray;
@@ -46,9 +46,10 @@ public:
     int32_t WriteMag(int32_t trksToWrite, const uint8_t* trkBuf1, const uint8_t* trkBuf2,
                      const uint8_t* trkBuf3, int32_t& errValue);
 
-    // Card jobs: every step runs, whatever failed before it; msg ends empty on success, otherwise it
-    // holds the last failing step's message ("Printing DrawImage Error: 204"). They always return
-    // true. Each closes what it opened however it leaves, also when an exception passes through.
+    // Card jobs: every step runs, whatever failed before it; msg ends empty on success, otherwise
+    // it holds the last failing step's message ("Printing DrawImage Error: 204"). They always
+    // return true. Each closes what it opened however it leaves, also when an exception passes
+    // through.
     //
     // PrintFrontSideOnly prints the sample front (the text, a line, imgPath's Pelko.bmp and a
     // barcode) through a graphics context of its own; PrintBothSides adds the back text.
