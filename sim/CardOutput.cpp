@@ -130,7 +130,7 @@ fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, co
     if (!WriteWhole(building, "stripe.txt", stripe.data(), stripe.size()))
         return {};
 
-    const fs::path folder = printerDir / name;
+    fs::path folder = printerDir / name;
     fs::rename(building, folder, ec);
     if (ec)
         return {};

@@ -52,11 +52,12 @@ std::optional<PngBytes> EncodePng(cairo_surface_t* surface) {
     for (int y = 0; y < height; ++y) {
         const auto* source =
             reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+        unsigned char* out = row.data();
         for (int x = 0; x < width; ++x) {
             const uint32_t pixel = source[x];
-            row[3 * x] = static_cast<unsigned char>(pixel >> 16);
-            row[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
-            row[3 * x + 2] = static_cast<unsigned char>(pixel);
+            *out++ = static_cast<unsigned char>(pixel >> 16);
+            *out++ = static_cast<unsigned char>(pixel >> 8);
+            *out++ = static_cast<unsigned char>(pixel);
         }
         const int result = spng_encode_row(ctx.get(), row.data(), row.size());
         if (result != 0 && !(result == SPNG_EOI && y == height - 1))

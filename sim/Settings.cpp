@@ -43,7 +43,11 @@ void ParseFaults(const std::string& value, Settings& settings, std::vector<std::
     const auto& names = LibraryFunctionNames();
     for (const std::string& entry : Split(value, ';')) {
         const auto bad = [&](const std::string& why) {
-            problems.push_back("QDX_SIM_FAIL entry '" + entry + "' ignored: " + why);
+            std::string problem = "QDX_SIM_FAIL entry '";
+            problem += entry;
+            problem += "' ignored: ";
+            problem += why;
+            problems.push_back(std::move(problem));
         };
         const size_t eq = entry.find('=');
         if (eq == std::string::npos) {
