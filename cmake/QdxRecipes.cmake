@@ -45,6 +45,16 @@ function(qdx_add_card_library target)
   endif()
 endfunction()
 
+# Registers a GoogleTest program's tests with CTest: run here, or under the cross build's emulator
+# (Wine), or not at all when there is none.
+function(qdx_discover_tests target)
+  if(NOT CMAKE_CROSSCOMPILING)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${ARGN})
+  elseif(CMAKE_CROSSCOMPILING_EMULATOR)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${ARGN})
+  endif()
+endfunction()
+
 # Places the sample picture beside an executable, where a program of ours looks for it.
 function(qdx_place_sample_picture target)
   add_custom_command(TARGET ${target} POST_BUILD

@@ -86,16 +86,7 @@ QDX_EXPORT int32_t QDX_CALL QDXGDIIsPrinterReady(const char* drvName, int32_t* e
 }
 
 QDX_EXPORT int32_t QDX_CALL QDXGDIGetSDKVer(int32_t* major, int32_t* minor, int32_t* engLevel) {
-    const Response r =
-        Record({"QDXGDIGetSDKVer",
-                {QDX_ARG(Address, major), QDX_ARG(Address, minor), QDX_ARG(Address, engLevel)}},
-               nullptr);
-    if (r.throwError)
-        throw FakeFailure("scripted failure");
-    *major = r.version[0];
-    *minor = r.version[1];
-    *engLevel = r.version[2];
-    return r.result;
+    return RecordVersion(__func__, major, minor, engLevel);
 }
 
 } // extern "C"

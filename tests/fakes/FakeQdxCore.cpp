@@ -99,6 +99,18 @@ const Arg& Call::operator[](const std::string& parameter) const {
     throw std::out_of_range(function + " has no parameter " + parameter);
 }
 
+int32_t RecordVersion(const char* function, int32_t* major, int32_t* minor, int32_t* engLevel) {
+    const Response r = Record(
+        {function, {QDX_ARG(Address, major), QDX_ARG(Address, minor), QDX_ARG(Address, engLevel)}},
+        nullptr);
+    if (r.throwError)
+        throw FakeFailure("scripted failure");
+    *major = r.version[0];
+    *minor = r.version[1];
+    *engLevel = r.version[2];
+    return r.result;
+}
+
 Response Record(Call call, const int32_t* errValue) {
     State& s = state();
     call.errOnEntry = errValue ? *errValue : 0;

@@ -16,6 +16,8 @@ Arg Address(const char* name, const void* address);
 
 // Records the call and returns the response scripted for it.
 Response Record(Call call, const int32_t* errValue);
+// A version function: records the call and writes the scripted version.
+int32_t RecordVersion(const char* function, int32_t* major, int32_t* minor, int32_t* engLevel);
 // Applies the response's result and error code; throws when the response says so.
 int32_t Finish(const Response& response, int32_t* errValue);
 
