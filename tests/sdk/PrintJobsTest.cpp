@@ -149,23 +149,26 @@ TEST_F(PrintJobs, AnExceptionPassingThroughStillClosesTheGraphics) {
     }
 }
 
-TEST_F(PrintJobs, ACloseThatThrowsDuringCleanUpLeavesTheFirstException) {
-    for (Job job : {Job::FrontOnly, Job::BothSides}) {
-        fakeqdx::Reset();
-        fakeqdx::Script("QDXGDIDrawLine", Throws());
-        fakeqdx::Script("QDXGDICloseGraphics", Throws());
-        std::u16string msg;
-        EXPECT_THROW(RunJob(job, msg), fakeqdx::FakeFailure); // not std::terminate
-        EXPECT_EQ(fakeqdx::Count("QDXGDICloseGraphics"), 1);
-    }
-}
-
-TEST_F(PrintJobs, ACloseThatThrowsAtTheEndReachesTheCaller) {
-    for (Job job : {Job::FrontOnly, Job::BothSides}) {
-        fakeqdx::Reset();
-        fakeqdx::Script("QDXGDICloseGraphics", Throws());
-        std::u16string msg;
-        EXPECT_THROW(RunJob(job, msg), fakeqdx::FakeFailure);
-        EXPECT_EQ(fakeqdx::Count("QDXGDICloseGraphics"), 1) << "never closed twice";
+TEST_F(PrintJobs, ACloseThatThrowsIsCalledOnceAndNeverEndsTheProgram) {
+    const struct {
+        const char* what;
+        std::vector<const char*> throwing;
+    } cases[] = {
+        // Already unwinding: the close's own exception is swallowed, the first one reaches the
+        // caller (not std::terminate).
+        {"during clean-up", {"QDXGDIDrawLine", "QDXGDICloseGraphics"}},
+        // On the normal path the close's exception reaches the caller.
+        {"at the end", {"QDXGDICloseGraphics"}},
+    };
+    for (const auto& c : cases) {
+        for (Job job : {Job::FrontOnly, Job::BothSides}) {
+            SCOPED_TRACE(c.what);
+            fakeqdx::Reset();
+            for (const char* function : c.throwing)
+                fakeqdx::Script(function, Throws());
+            std::u16string msg;
+            EXPECT_THROW(RunJob(job, msg), fakeqdx::FakeFailure);
+            EXPECT_EQ(fakeqdx::Count("QDXGDICloseGraphics"), 1) << "closed once";
+        }
     }
 }
