@@ -13,14 +13,14 @@ const std::u16string kTrack3 = u"87654321";
 const std::u16string kFrontText = u"Front Side Text";
 const std::u16string kBackText = u"Back Side Text";
 
+QString RequestFailedText(const QString& reason) {
+    return QStringLiteral("Request failed: ") + reason;
+}
+
 } // namespace
 
 CardRequest::CardRequest(TQDXPrinter& printer, StatusSink status)
     : m_prn(printer), _status(std::move(status)) {}
-
-QString CardRequest::RequestFailedText(const QString& reason) {
-    return QStringLiteral("Request failed: ") + reason;
-}
 
 RequestOutcome CardRequest::Run(const RequestOptions& options) {
     RequestOutcome outcome;

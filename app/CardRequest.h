@@ -19,6 +19,10 @@ constexpr Ticked operator|(Ticked a, Ticked b) {
 constexpr bool Has(Ticked set, Ticked one) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(one)) != 0;
 }
+constexpr Ticked TickedFrom(bool front, bool back, bool check) {
+    return (front ? Ticked::Front : Ticked::None) | (back ? Ticked::Back : Ticked::None) |
+           (check ? Ticked::Check : Ticked::None);
+}
 
 struct RequestOptions {
     QString printer; // the picked printer's driver name; empty when nothing is picked
@@ -56,8 +60,6 @@ public:
     // Never throws: an exception from the libraries or from memory ends the request with
     // "Request failed: " and its reason, after the jobs closed what they opened.
     RequestOutcome Run(const RequestOptions& options);
-
-    static QString RequestFailedText(const QString& reason);
 
 private:
     void RunSteps(const RequestOptions& options, RequestOutcome& outcome);

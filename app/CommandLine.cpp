@@ -292,12 +292,7 @@ int RunCommandLine(const QStringList& arguments) {
                          : QStringLiteral("no printer named '%1'; the spooler's printers are: %2")
                                .arg(options.printer, known.join(QStringLiteral(", "))));
     }
-    if (parser.isSet(front))
-        options.ticked = options.ticked | Ticked::Front;
-    if (parser.isSet(back))
-        options.ticked = options.ticked | Ticked::Back;
-    if (parser.isSet(check))
-        options.ticked = options.ticked | Ticked::Check;
+    options.ticked = TickedFrom(parser.isSet(front), parser.isSet(back), parser.isSet(check));
 
     int total = 1;
     if (parser.isSet(repeat)) {

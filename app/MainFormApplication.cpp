@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -190,12 +189,8 @@ void TMainForm::btnSubmitClick() {
     RequestOptions options;
     if (IsPrinterSelected())
         options.printer = cboPrn->itemText(cboPrn->currentIndex());
-    if (chkboxFront->isChecked())
-        options.ticked = options.ticked | Ticked::Front;
-    if (chkboxBack->isChecked())
-        options.ticked = options.ticked | Ticked::Back;
-    if (chkboxMagEncoder->isChecked())
-        options.ticked = options.ticked | Ticked::Check;
+    options.ticked = TickedFrom(chkboxFront->isChecked(), chkboxBack->isChecked(),
+                                chkboxMagEncoder->isChecked());
 
     auto outcome = std::make_shared<RequestOutcome>();
     OnLibraryThread(
@@ -224,7 +219,6 @@ void TMainForm::RequestEnded(const RequestOutcome& outcome) {
         SetStatus(outcome.finalLine);
     _busy.reset();
     _inRequest = false;
-    emit requestFinished(outcome.finalLine);
 }
 
 bool TMainForm::IsPrinterSelected() const {

@@ -42,8 +42,6 @@ signals:
     // The request wrote a status text; the status line shows it (a text replaced within the same
     // screen frame is never painted).
     void statusWritten(const QString& text);
-    // A request ended and its final line is in the status line.
-    void requestFinished(const QString& finalLine);
 
 protected:
     void showEvent(QShowEvent* event) override;

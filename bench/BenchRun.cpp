@@ -86,6 +86,12 @@ std::string Run(const std::vector<std::string>& args) {
     return output;
 }
 
+// Compare for two whole processes.
+std::pair<double, double> CompareProcesses(const std::vector<std::string>& ours,
+                                           const std::vector<std::string>& baseline, int runs) {
+    return Compare([&] { Run(ours); }, [&] { Run(baseline); }, runs);
+}
+
 struct Row {
     std::string name;
     double ours;
@@ -183,26 +189,14 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
 
     for (const char* names : {"1", "1000"}) {
-        const auto [ours, base] = Compare(
-            [&] {
-                Run({startup, "window", names});
-            },
-            [&] {
-                Run({startup, "baseline", names});
-            },
-            21);
+        const auto [ours, base] =
+            CompareProcesses({startup, "window", names}, {startup, "baseline", names}, 21);
         rows.push_back(
             {std::string("start-up, ") + names + " printer name(s)", ours, base, "ms", "<= 1.3"});
     }
     if (withSpooler) {
-        const auto [ours, base] = Compare(
-            [&] {
-                Run({startup, "window", "spooler"});
-            },
-            [&] {
-                Run({startup, "baseline", "spooler"});
-            },
-            11);
+        const auto [ours, base] =
+            CompareProcesses({startup, "window", "spooler"}, {startup, "baseline", "spooler"}, 11);
         rows.push_back({"start-up, CUPS queues", ours, base, "ms", "<= 1.3"});
     }
 
@@ -290,14 +284,8 @@ int main(int argc, char** argv) {
     rows.push_back({"one side rendered and written (in this process)", side, cairoOnly, "ms",
                     "(reported; baseline: cairo's blank PNG)"});
     const std::string self = (dir / "bench_run").string();
-    const auto [sides, blanks] = Compare(
-        [&] {
-            Run({self, "--render", "100"});
-        },
-        [&] {
-            Run({self, "--blank", "100"});
-        },
-        5);
+    const auto [sides, blanks] =
+        CompareProcesses({self, "--render", "100"}, {self, "--blank", "100"}, 5);
     rows.push_back(
         {"100 sides rendered and written, whole processes", sides, blanks, "ms", "<= 0.35"});
     rows.push_back({"requests per second (Front, Back, Check), as the soak runs them",

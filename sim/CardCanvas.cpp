@@ -101,8 +101,4 @@ int32_t CardCanvas::DrawBarcode(int32_t x, int32_t y, int32_t rotation, int32_t 
                            textUnder, data);
 }
 
-std::optional<PngBytes> CardCanvas::PrintedSide() const {
-    return EncodePng(_surface.get());
-}
-
 } // namespace qdxsim

@@ -3,10 +3,8 @@
 #define QDXSIM_CARD_CANVAS_H
 
 #include "CairoHandles.h"
-#include "PngEncoder.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace qdxsim {
@@ -31,8 +29,6 @@ public:
                         const std::string& data);
     void Clear();
 
-    // The side as it stands, as a PNG file's bytes; nothing when it cannot be encoded.
-    std::optional<PngBytes> PrintedSide() const;
     // The side's pixels as drawn so far.
     cairo_surface_t* Pixels() const { return _surface.get(); }
 

@@ -1,6 +1,7 @@
 #include "Core.h"
 
 #include "Latin1.h"
+#include "PngEncoder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -211,7 +212,7 @@ int32_t Core::PrintGraphics(uint32_t hDC) {
     Card& card = CardIn(context->printer);
     if (card.sides.size() >= 2)
         return kNoSideLeft;
-    std::optional<PngBytes> side = context->canvas->PrintedSide();
+    std::optional<PngBytes> side = EncodePng(context->canvas->Pixels());
     if (!side)
         return kInternalFailure;
     card.sides.push_back(std::move(*side));

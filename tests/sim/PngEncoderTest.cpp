@@ -72,7 +72,7 @@ TEST(PngEncoder, TheSampleFrontComesOutPixelForPixel) {
     CardCanvas canvas;
     DrawSampleFront(canvas, dir.path() / "Pelko.bmp");
 
-    const std::optional<PngBytes> ours = canvas.PrintedSide();
+    const std::optional<PngBytes> ours = EncodePng(canvas.Pixels());
     ASSERT_TRUE(ours);
     const fs::path oursFile = dir.path() / "ours.png";
     std::ofstream(oursFile, std::ios::binary)
