@@ -61,3 +61,46 @@ function(qdx_place_sample_picture target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/app/Pelko.bmp
             $<TARGET_FILE_DIR:${target}>/Pelko.bmp)
 endfunction()
+
+# On Windows, what the programs need beside them to start, in the build's program folder and in the
+# installed one: the MinGW-w64 runtime DLLs (C++ library, GCC's support library, winpthreads) and,
+# when the window is built, Qt's DLLs with the plugins the program loads from the folders beside it
+# (the Windows platform, Windows print support, the native style), as windeployqt places them.
+function(qdx_place_windows_runtime)
+  set(runtime "")
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(EXISTS "${found}")
+      file(COPY ${found} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+      list(APPEND runtime ${found})
+    endif()
+  endforeach()
+  if(NOT QDX_BUILD_APP)
+    return()
+  endif()
+  install(FILES ${runtime} DESTINATION ${QDX_INSTALL_DIR})
+
+  set(commands "")
+  foreach(module Core Gui Widgets PrintSupport)
+    set(dll $<TARGET_FILE:${QDX_QT}::${module}>)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dll}
+         ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    install(FILES ${dll} DESTINATION ${QDX_INSTALL_DIR})
+  endforeach()
+  foreach(plugin QWindowsIntegrationPlugin:platforms QWindowsPrinterSupportPlugin:printsupport
+                 QWindowsVistaStylePlugin:styles)
+    string(REPLACE ":" ";" plugin ${plugin})
+    list(GET plugin 0 target)
+    list(GET plugin 1 folder)
+    if(TARGET ${QDX_QT}::${target}) # Qt 6 has the print support in its library
+      set(dll $<TARGET_FILE:${QDX_QT}::${target}>)
+      list(APPEND commands
+           COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder}
+           COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dll}
+                   ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder})
+      install(FILES ${dll} DESTINATION ${QDX_INSTALL_DIR}/${folder})
+    endif()
+  endforeach()
+  add_custom_target(qdx_qt_runtime ALL ${commands} VERBATIM)
+endfunction()
