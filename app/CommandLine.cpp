@@ -47,6 +47,15 @@ QString StepName(Step step) {
     return {};
 }
 
+// The command line writes UTF-8 on every platform, as Qt 6 does (and as JSON must be): Qt 5 would
+// write Windows' ANSI code page, with "?" for what it cannot hold, where Linux gets UTF-8.
+QTextStream& Utf8(QTextStream& stream) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    stream.setCodec("UTF-8");
+#endif
+    return stream;
+}
+
 QString Clock(qint64 ms) {
     const qint64 s = ms / 1000;
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
@@ -59,6 +68,8 @@ public:
     Report(bool json, int total)
         : _json(json), _total(total), _out(stdout), _err(stderr),
           _progress(total > 1 && QDX_ISATTY(QDX_FILENO(stderr))) {
+        Utf8(_out);
+        Utf8(_err);
         _clock.start();
     }
 
@@ -166,6 +177,7 @@ private:
 
 int Usage(const QString& message) {
     QTextStream err(stderr);
+    Utf8(err);
     err << QCoreApplication::applicationName() << ": " << message << '\n'
         << "Try '" << QCoreApplication::applicationName() << " --help'.\n";
     return kBadUsage;
@@ -257,6 +269,7 @@ int RunCommandLine(const QStringList& arguments) {
     if (!parser.parse(arguments))
         return Usage(parser.errorText());
     QTextStream out(stdout);
+    Utf8(out);
     if (parser.isSet(help)) {
         out << parser.helpText();
         return kAllSucceeded;
