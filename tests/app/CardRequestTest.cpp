@@ -6,6 +6,7 @@
 #include "QtPrinting.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -268,8 +269,9 @@ TEST_F(Request, PassesTheFixedSampleData) {
     EXPECT_EQ(texts.at(0)["text"].text, "Front Side Text");
     EXPECT_EQ(texts.at(1)["text"].text, "Back Side Text");
     EXPECT_EQ(CallsTo("QDXGDIInitGraphics").at(0)["drvName"].text, "Card A");
+    // The program's folder joined with the platform's separator (a backslash on Windows).
     EXPECT_EQ(QString::fromStdString(CallsTo("QDXGDIDrawImageRect").at(0)["path"].text),
-              QCoreApplication::applicationDirPath() + "/Pelko.bmp");
+              QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Pelko.bmp"));
 }
 
 TEST_F(Request, AnExceptionEndsTheRequestAfterTheJobsClosedWhatTheyOpened) {
