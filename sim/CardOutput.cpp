@@ -138,4 +138,8 @@ fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, co
     return folder;
 }
 
+bool AddCardFile(const fs::path& cardFolder, const std::string& name, const std::string& content) {
+    return WriteWhole(cardFolder, name, content.data(), content.size());
+}
+
 } // namespace qdxsim
