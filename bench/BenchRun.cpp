@@ -288,6 +288,20 @@ int main(int argc, char** argv) {
         CompareProcesses({self, "--render", "100"}, {self, "--blank", "100"}, 5);
     rows.push_back(
         {"100 sides rendered and written, whole processes", sides, blanks, "ms", "<= 0.35"});
+    if (withSpooler) {
+        // A spooled card on one of the scheduler's queues, beside the same side written as a PNG
+        // alone: the PDF rendered, the queue asked and the job submitted on top.
+        const std::u16string queue = u"Card_Printer_0001";
+        const auto [spooled, pngOnly] = Compare(
+            [&] {
+                setenv("QDX_SIM_SPOOL", "1", 1);
+                RenderOneSide(queue, dir);
+                unsetenv("QDX_SIM_SPOOL");
+            },
+            [&] { RenderOneSide(queue, dir); }, 31);
+        rows.push_back({"one side spooled: PNG, PDF and the CUPS job", spooled, pngOnly, "ms",
+                        "(reported; baseline: the same side, PNG only)"});
+    }
     rows.push_back({"requests per second (Front, Back, Check), as the soak runs them",
                     1000.0 / (submitOurs / batch), 1000.0 / (submitBase / batch), "/s",
                     "(reported; baseline: direct calls)"});
