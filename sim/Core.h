@@ -109,6 +109,14 @@ private:
     Core() = default;
     const Settings& CurrentSettings(); // under the lock
     int32_t CheckPrinterName(const char* name);
+    // Runs a call on the printer a handle was opened on, or returns why there is none.
+    template <typename Work> int32_t OnPrinter(uint32_t handle, Work&& work) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::string* printer = nullptr;
+        if (const int32_t error = _handles.Find(handle, printer); error != kOk)
+            return error;
+        return work(*printer);
+    }
     Card& CardIn(const std::string& printer);
     int32_t Eject(const std::string& printer);
 

@@ -1,6 +1,6 @@
 // The printer list comes from a real CUPS scheduler (a private one, started for this test).
-#include "MainFormApplication.h"
 #include "SimTestSupport.h"
+#include "TMainForm.h"
 
 #include <QComboBox>
 #include <QTest>
