@@ -114,9 +114,10 @@ void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>
                          {"longestMs", longest}});
         return;
     }
-    Line(interrupted
-             ? QStringLiteral("Summary: %1 of %2 requests (stopped by Ctrl-C)").arg(done).arg(_total)
-             : QStringLiteral("Summary: %1 requests, %2 succeeded").arg(done).arg(succeeded));
+    Line(
+        interrupted
+            ? QStringLiteral("Summary: %1 of %2 requests (stopped by Ctrl-C)").arg(done).arg(_total)
+            : QStringLiteral("Summary: %1 requests, %2 succeeded").arg(done).arg(succeeded));
     for (const auto& [line, count] : finalLines)
         Line(QStringLiteral("%1  %2").arg(count, 6).arg(line));
     Line(QStringLiteral("Request time: shortest %1 ms, median %2 ms, longest %3 ms")

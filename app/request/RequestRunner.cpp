@@ -75,7 +75,8 @@ bool RequestRunner::Submit(const RequestOptions& options) {
 
 void RequestRunner::RunRequest(const RequestOptions& options, RequestOutcome& outcome) {
     const auto status = [this](const QString& text) {
-        QMetaObject::invokeMethod(this, [this, text] { WriteStatus(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { WriteStatus(text); }, Qt::QueuedConnection);
     };
     try {
         if (!m_prn)

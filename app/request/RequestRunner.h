@@ -68,9 +68,9 @@ private:
     bool _closeAsked = false;
     int _libraryWork = 0;
 
-    QTimer _statusFrame;   // runs for a frame after a status text is shown
-    QString _shown;        // the last text shown
-    QString _nextStatus;   // the latest text that came within that frame
+    QTimer _statusFrame; // runs for a frame after a status text is shown
+    QString _shown;      // the last text shown
+    QString _nextStatus; // the latest text that came within that frame
     bool _statusWaiting = false;
 
     // Last: stopped first on destruction, while everything its work touches still exists.

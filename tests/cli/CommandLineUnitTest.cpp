@@ -17,7 +17,9 @@ TEST(CommandLineArguments, OnlyTheProgramsOwnOptionsSelectTheCommandLine) {
         {{"--style=fusion", "-platform", "offscreen", "-reverse"}, false, {}},
         {{"-session", "1234_abc", "-display", ":1", "-qwindowgeometry", "100x100"}, false, {}},
         {{"--printer", "Card"}, true, {"--printer", "Card"}},
-        {{"-style", "fusion", "--printer", "Card", "--front"}, true, {"--printer", "Card", "--front"}},
+        {{"-style", "fusion", "--printer", "Card", "--front"},
+         true,
+         {"--printer", "Card", "--front"}},
         {{"--frobnicate"}, true, {"--frobnicate"}},
         {{"-h"}, true, {"-h"}},
         {{"extra"}, true, {"extra"}},
@@ -85,7 +87,7 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         {"an exception", threw, {"exception"}},
         {"no printer", RequestOutcome{}, {}},
     };
-    const QStringList always = {"event", "request", "finalLine", "succeeded",
+    const QStringList always = {"event",  "request", "finalLine", "succeeded",
                                 "opened", "stripe",  "print",     "ms"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,7 +20,7 @@ TEST(LibraryThread, RunsEveryItemPostedBeforeStopInOrderOnOneThread) {
                 threads.push_back(std::this_thread::get_id());
             });
         }
-        library.Stop(); // at once: the queue is still full
+        library.Stop();                              // at once: the queue is still full
         library.Post([&ran] { ran.push_back(-1); }); // after Stop: dropped
     }
     std::vector<int> expected;
