@@ -1,14 +1,17 @@
-// The card printer test bench: one window, run by the platform's message loop; with arguments, the
-// same request from the command line.
+// The card printer test bench: one window, run by the platform's message loop; with options of the
+// program's own, the same request from the command line. Qt's options are Qt's.
 #include "CommandLine.h"
 #include "HighDpi.h"
-#include "MainFormApplication.h"
 #include "ProgramInfo.h"
+#include "TMainForm.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    if (WantsCommandLine(argc)) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (WantsCommandLine(arguments)) {
         QCoreApplication application(argc, argv);
         DescribeProgram();
         return RunCommandLine(QCoreApplication::arguments());

@@ -3,6 +3,7 @@
 #define QDXSIM_CARD_CANVAS_H
 
 #include "CairoHandles.h"
+#include "qdx_api.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,11 +53,11 @@ private:
     bool _spooled = false;
 };
 
-// Font style bits.
-constexpr int32_t kStyleBold = 1;
-constexpr int32_t kStyleItalic = 2;
-constexpr int32_t kStyleUnderline = 4;
-constexpr int32_t kStyleStrikeThrough = 8;
+// Font style bits, as the C functions take them.
+constexpr int32_t kStyleBold = QDX_FONT_BOLD;
+constexpr int32_t kStyleItalic = QDX_FONT_ITALIC;
+constexpr int32_t kStyleUnderline = QDX_FONT_UNDERLINE;
+constexpr int32_t kStyleStrikeThrough = QDX_FONT_STRIKETHRU;
 
 // Windows COLORREF: 0x00BBGGRR.
 void SetColorRef(cairo_t* cr, uint32_t color);

@@ -157,12 +157,10 @@ int32_t Core::GetHandle(const char* name, uint32_t* handle, int32_t* prnType) {
 }
 
 int32_t Core::CloseHandle(uint32_t handle) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::string* printer = nullptr;
-    if (const int32_t error = _handles.Find(handle, printer); error != kOk)
-        return error;
-    _handles.Close(handle);
-    return kOk;
+    return OnPrinter(handle, [&](const std::string&) -> int32_t {
+        _handles.Close(handle);
+        return kOk;
+    });
 }
 
 int32_t Core::EjectCard(uint32_t handle) {
@@ -174,59 +172,55 @@ int32_t Core::EjectCard(uint32_t handle) {
 }
 
 int32_t Core::WriteMag(uint32_t handle, int32_t mask, const char* const tracks[3]) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::string* printer = nullptr;
-    if (const int32_t error = _handles.Find(handle, printer); error != kOk)
-        return error;
-    if (CurrentSettings().spool)
-        return kNoEncoderOnSpooledPrinter; // a spooler has no way to a card printer's encoder
-    if (mask < 0 || mask > 7)
-        return kBadTrackMask;
-    std::array<std::string, kTrackCount> data;
-    for (size_t t = 0; t < kTrackCount; ++t) { // every track is checked before any is written
-        if (!(mask & (1 << t)))
-            continue;
-        if (!tracks[t])
-            return kNullArgument;
-        data[t].assign(tracks[t], strnlen(tracks[t], MaxTrackLength(t) + 1));
-        if (const int32_t error = CheckTrack(t, data[t]); error != kOk)
-            return error;
-    }
-    Card& card = CardIn(*printer);
-    for (size_t t = 0; t < kTrackCount; ++t)
-        if (mask & (1 << t))
-            card.tracks[t] = data[t];
-    return kOk;
+    return OnPrinter(handle, [&](const std::string& printer) -> int32_t {
+        if (CurrentSettings().spool)
+            return kNoEncoderOnSpooledPrinter; // a spooler has no way to a card printer's encoder
+        if (mask < 0 || mask > 7)
+            return kBadTrackMask;
+        std::array<std::string, kTrackCount> data;
+        for (size_t t = 0; t < kTrackCount; ++t) { // every track is checked before any is written
+            if (!(mask & (1 << t)))
+                continue;
+            if (!tracks[t])
+                return kNullArgument;
+            data[t].assign(tracks[t], strnlen(tracks[t], MaxTrackLength(t) + 1));
+            if (const int32_t error = CheckTrack(t, data[t]); error != kOk)
+                return error;
+        }
+        Card& card = CardIn(printer);
+        for (size_t t = 0; t < kTrackCount; ++t)
+            if (mask & (1 << t))
+                card.tracks[t] = data[t];
+        return kOk;
+    });
 }
 
 int32_t Core::ReadMag(uint32_t handle, int32_t mask, char* const buffers[3],
                       int32_t* const lengths[3]) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::string* printer = nullptr;
-    if (const int32_t error = _handles.Find(handle, printer); error != kOk)
-        return error;
-    if (CurrentSettings().spool)
-        return kNoEncoderOnSpooledPrinter; // a spooler has no way to a card printer's encoder
-    if (mask < 0 || mask > 7)
-        return kBadTrackMask;
-    const Card& card = CardIn(*printer);
-    std::array<std::string, kTrackCount> data;
-    for (size_t t = 0; t < kTrackCount; ++t) { // every track must fit before any is copied
-        if (!(mask & (1 << t)))
-            continue;
-        if (!buffers[t] || !lengths[t])
-            return kNullArgument;
-        data[t] = ReadBack(t, card.tracks[t], CurrentSettings().stripe[t]);
-        if (*lengths[t] < 0 || data[t].size() + 1 > static_cast<size_t>(*lengths[t]))
-            return kReadBufferTooSmall;
-    }
-    for (size_t t = 0; t < kTrackCount; ++t) {
-        if (!(mask & (1 << t)))
-            continue;
-        std::memcpy(buffers[t], data[t].c_str(), data[t].size() + 1);
-        *lengths[t] = static_cast<int32_t>(data[t].size());
-    }
-    return kOk;
+    return OnPrinter(handle, [&](const std::string& printer) -> int32_t {
+        if (CurrentSettings().spool)
+            return kNoEncoderOnSpooledPrinter; // a spooler has no way to a card printer's encoder
+        if (mask < 0 || mask > 7)
+            return kBadTrackMask;
+        const Card& card = CardIn(printer);
+        std::array<std::string, kTrackCount> data;
+        for (size_t t = 0; t < kTrackCount; ++t) { // every track must fit before any is copied
+            if (!(mask & (1 << t)))
+                continue;
+            if (!buffers[t] || !lengths[t])
+                return kNullArgument;
+            data[t] = ReadBack(t, card.tracks[t], CurrentSettings().stripe[t]);
+            if (*lengths[t] < 0 || data[t].size() + 1 > static_cast<size_t>(*lengths[t]))
+                return kReadBufferTooSmall;
+        }
+        for (size_t t = 0; t < kTrackCount; ++t) {
+            if (!(mask & (1 << t)))
+                continue;
+            std::memcpy(buffers[t], data[t].c_str(), data[t].size() + 1);
+            *lengths[t] = static_cast<int32_t>(data[t].size());
+        }
+        return kOk;
+    });
 }
 
 int32_t Core::InitGraphics(const char* name, uint32_t* hDC) {

@@ -115,6 +115,14 @@ private:
     int32_t CheckPrinter(const char* name);
     // Where a printer's cards go when spooling is on (under the lock).
     std::optional<SpoolTarget> SpoolTargetFor(const std::string& printer);
+    // Runs a call on the printer a handle was opened on, or returns why there is none.
+    template <typename Work> int32_t OnPrinter(uint32_t handle, Work&& work) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::string* printer = nullptr;
+        if (const int32_t error = _handles.Find(handle, printer); error != kOk)
+            return error;
+        return work(*printer);
+    }
     Card& CardIn(const std::string& printer);
     // Writes the card out. With job, a card that leaves a spooled printer printed comes back as
     // the job to submit once the lock is released.

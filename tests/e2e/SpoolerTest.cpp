@@ -1,8 +1,8 @@
 // A real CUPS scheduler (a private one, started for each test): the printer list, and requests on
 // a spooled virtual printer.
 #include "Core.h"
-#include "MainFormApplication.h"
 #include "SimTestSupport.h"
+#include "TMainForm.h"
 #include "WindowDriver.h"
 
 #include <QComboBox>

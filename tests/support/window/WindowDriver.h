@@ -2,7 +2,7 @@
 #ifndef WINDOW_DRIVER_H
 #define WINDOW_DRIVER_H
 
-#include "MainFormApplication.h"
+#include "TMainForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,9 +7,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace simtest;
 namespace fs = std::filesystem;
@@ -196,28 +201,54 @@ TEST_F(CommandLine, JsonLinesAllParse) {
               1);
 }
 
-TEST_F(CommandLine, CtrlCStopsAfterTheCurrentCard) {
-    settings = {{"QDX_SIM_DELAY_MS", "100"}};
-    QProcess process;
-    Start(process, {"--printer", kPrinter, "--front", "--back", "--repeat", "50"});
-    // Interrupt in the middle of the second card.
-    QByteArray seen;
-    while (seen.count("Printing Front & back ") < 2 && process.waitForReadyRead(30000))
-        seen += process.readAllStandardOutput();
-    ASSERT_EQ(seen.count("Printing Front & back "), 2);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    Ran run = Finished(process);
-    run.out = QString::fromUtf8(seen).split('\n', Qt::SkipEmptyParts) + run.out;
-    EXPECT_EQ(run.exitCode, 130);
-    EXPECT_TRUE(run.out.contains("Summary: 2 of 50 requests (stopped by Ctrl-C)"))
-        << run.out.join('\n').toStdString();
-    EXPECT_TRUE(run.out.contains("     2  Printing Successfully completed"));
-    const auto cards = Cards();
-    ASSERT_EQ(cards.size(), 2u);
-    for (const auto& card : cards) {
-        EXPECT_TRUE(LoadPng(card / "front.png"));
-        EXPECT_TRUE(LoadPng(card / "back.png"));
+TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
+    const struct {
+        const char* what;
+        int repeat;
+        int interruptDuringCard;
+        bool startedWithSigintIgnored; // as a shell starts a program in the background
+        int exitCode;
+        QString summary;
+        size_t cards;
+    } cases[] = {
+        {"in the middle of a run", 50, 2, false, 130,
+         "Summary: 2 of 50 requests (stopped by Ctrl-C)", 2},
+        {"during the last request", 2, 2, false, 0, "Summary: 2 requests, 2 succeeded", 2},
+        {"SIGINT ignored at start", 3, 1, true, 0, "Summary: 3 requests, 3 succeeded", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out.path() / kPrinter.toStdString()); // the cards of this case alone
+        settings = {{"QDX_SIM_DELAY_MS", "100"}};
+        const QStringList arguments = {"--printer", kPrinter,   "--front",
+                                       "--back",    "--repeat", QString::number(c.repeat)};
+        QProcess process;
+        if (c.startedWithSigintIgnored) {
+            Start(
+                process,
+                QStringList{"-c", "trap '' INT; exec \"$0\" \"$@\"", QStringLiteral(QDX_PROGRAM)} +
+                    arguments,
+                QStringLiteral("/bin/sh"));
+        } else {
+            Start(process, arguments);
+        }
+        QByteArray seen;
+        while (seen.count("Printing Front & back ") < c.interruptDuringCard &&
+               process.waitForReadyRead(30000))
+            seen += process.readAllStandardOutput();
+        ASSERT_EQ(seen.count("Printing Front & back "), c.interruptDuringCard);
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        Ran run = Finished(process);
+        run.out = QString::fromUtf8(seen).split('\n', Qt::SkipEmptyParts) + run.out;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(c.summary)) << run.out.join('\n').toStdString();
+        const auto cards = Cards();
+        ASSERT_EQ(cards.size(), c.cards);
+        for (const auto& card : cards) {
+            EXPECT_TRUE(LoadPng(card / "front.png"));
+            EXPECT_TRUE(LoadPng(card / "back.png"));
+        }
     }
 }
 
@@ -228,4 +259,116 @@ TEST_F(CommandLine, TheConsoleProgramRunsTheSameCommandLine) {
     EXPECT_EQ(run.out, (QStringList{"Got handle to driver", "Printing front only",
                                     "Printing Successfully completed"}));
     EXPECT_EQ(Program({}, QStringLiteral(QDX_CONSOLE_PROGRAM)).exitCode, 2) << "no --printer";
+}
+
+TEST_F(CommandLine, QtsOwnOptionsOpenTheWindowAndTheProgramsRunTheCommandLine) {
+    // Qt's options alone: the window, which stays until it is closed.
+    QProcess window;
+    Start(window, {"-style", "fusion", "-platform", "offscreen"});
+    EXPECT_FALSE(window.waitForFinished(3000)) << window.readAllStandardError().toStdString();
+    EXPECT_EQ(window.state(), QProcess::Running);
+    window.kill();
+    window.waitForFinished();
+
+    // With the program's own options, Qt's are left to Qt and the command line runs.
+    Ran run = Program({"-style", "fusion", "--printer", kPrinter, "--front"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.value(run.out.size() - 1), "Printing Successfully completed");
+    run = Program({"-style", "fusion", "--frobnicate"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("Unknown option 'frobnicate'")) << run.err.toStdString();
+}
+
+TEST_F(CommandLine, PrinterNamesAreMatchedWithoutRegardToCase) {
+    const Ran run = Program({"--printer", "VIRTUAL_card_printer", "--front"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Cards().size(), 1u) << "the card goes to the queue as the spooler spells it";
+}
+
+TEST_F(CommandLine, NoSpoolerListsNoPrintersAndSaysSo) {
+    TempDir nowhere;
+    settings = {{"CUPS_SERVER", QString::fromStdString((nowhere.path() / "no-sock").string())}};
+    const Ran run = Program({"--list-printers"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err, "qdx-test-bench: the spooler lists no printers\n");
+}
+
+namespace {
+
+// Runs the program with standard error on a pseudo-terminal, and standard output there too or in a
+// file; returns what the terminal received.
+std::string OnTerminal(const QStringList& arguments, const std::vector<std::string>& environment,
+                       const fs::path& standardOutput) {
+    std::vector<std::string> args = {QDX_PROGRAM};
+    for (const QString& a : arguments)
+        args.push_back(a.toStdString());
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        for (const std::string& setting : environment)
+            putenv(const_cast<char*>(setting.c_str()));
+        if (!standardOutput.empty()) {
+            const int file = open(standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(file, 1);
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0)
+            received.append(buffer, static_cast<size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break; // EIO: the program closed the terminal
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return received;
+}
+
+} // namespace
+
+TEST_F(CommandLine, OnATerminalTheProgressLineStaysTheLastLine) {
+    const std::vector<std::string> environment = {
+        "CUPS_SERVER=" + (spoolerDir->path() / "cups/sock").string(),
+        "QDX_SIM_OUTPUT=" + out.path().string(), "QDX_SIM_FAIL=", "QDX_SIM_DELAY_MS="};
+    const QStringList arguments = {"--printer", kPrinter, "--front", "--repeat", "3"};
+    const std::string clear = "\r\033[K";
+
+    // Lines and progress on one terminal: after every line of the second and third request the
+    // progress line is drawn again below it.
+    std::string terminal = OnTerminal(arguments, environment, {});
+    for (const char* line : {"Got handle to driver", "Printing front only"}) {
+        size_t at = terminal.find(line);
+        at = terminal.find(line, at + 1); // the second request's
+        ASSERT_NE(at, std::string::npos) << terminal;
+        const size_t end = terminal.find('\n', at);
+        EXPECT_EQ(terminal.compare(end + 1, clear.size() + 13, clear + "1/3 requests,"), 0)
+            << line << " in " << terminal;
+    }
+
+    // Lines to a file: the progress line is never cleared between requests, only at the end.
+    TempDir logs;
+    terminal = OnTerminal(arguments, environment, logs.path() / "run.log");
+    for (const char* progress : {"1/3 requests", "2/3 requests", "3/3 requests"})
+        EXPECT_NE(terminal.find(progress), std::string::npos) << terminal;
+    size_t clears = 0;
+    for (size_t at = terminal.find(clear); at != std::string::npos;
+         at = terminal.find(clear, at + 1)) {
+        if (terminal.compare(at + clear.size(), 1, "1") != 0 &&
+            terminal.compare(at + clear.size(), 1, "2") != 0 &&
+            terminal.compare(at + clear.size(), 1, "3") != 0)
+            ++clears;
+    }
+    EXPECT_EQ(clears, 1u) << terminal;
 }
