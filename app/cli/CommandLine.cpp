@@ -141,7 +141,12 @@ int RunCommandLine(const QStringList& arguments) {
                                           QStringLiteral("List the spooler's printers."));
     const QCommandLineOption versions(QStringLiteral("versions"),
                                       QStringLiteral("Show the card libraries' versions."));
-    parser.addOptions({printer, front, back, check, repeat, json, listPrinters, versions});
+    const QCommandLineOption spool(
+        QStringLiteral("spool"),
+        QStringLiteral("Hand each card to the printer's CUPS queue as a PDF job, so a card printer "
+                       "installed in CUPS prints it (the virtual printer's QDX_SIM_SPOOL=1, for "
+                       "this run). The card's files are still written; the stripe fails there."));
+    parser.addOptions({printer, front, back, check, repeat, json, listPrinters, versions, spool});
 
     if (!parser.parse(WithoutQtOptions(arguments)))
         return Usage(parser.errorText());
@@ -158,6 +163,8 @@ int RunCommandLine(const QStringList& arguments) {
     if (!parser.positionalArguments().isEmpty())
         return Usage(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (parser.isSet(spool))
+        qputenv("QDX_SIM_SPOOL", "1"); // read by the virtual printer at each call
     if (parser.isSet(listPrinters)) {
         const QStringList names = SortedPrinterNames(SpoolerPrinterNames());
         if (names.isEmpty())

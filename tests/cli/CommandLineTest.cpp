@@ -53,6 +53,7 @@ protected:
         env.insert("QDX_SIM_OUTPUT", QString::fromStdString(out.path().string()));
         env.remove("QDX_SIM_FAIL");
         env.remove("QDX_SIM_DELAY_MS");
+        env.remove("QDX_SIM_SPOOL");
         for (const auto& [name, value] : settings)
             env.insert(name, value);
         process.setProcessEnvironment(env);
@@ -161,6 +162,28 @@ TEST_F(CommandLine, ListsVersionsHelpAndPrinters) {
     run = Program({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.join('\n').contains("--repeat <N>"));
+    EXPECT_TRUE(run.out.join('\n').contains("--spool"));
+}
+
+TEST_F(CommandLine, SpoolHandsTheCardToTheQueueForThatRunOnly) {
+    Ran run = Program({"--printer", kPrinter, "--front", "--back", "--check", "--spool"});
+    ASSERT_FALSE(run.out.isEmpty());
+    EXPECT_EQ(run.out.last(), "Mag Error: Encoded vs. Read; Printing Successfully completed");
+    EXPECT_EQ(run.exitCode, 1) << "the stripe could not be encoded";
+    auto cards = Cards();
+    ASSERT_EQ(cards.size(), 1u);
+    const std::string record = ReadTextFile(cards[0] / "spool.txt");
+    const size_t job = record.find("job=");
+    ASSERT_NE(job, std::string::npos) << record;
+    char document[32];
+    std::snprintf(document, sizeof document, "d%05d-001", std::stoi(record.substr(job + 4)));
+    EXPECT_TRUE(fs::exists(spoolerDir->path() / "cups/spool" / document));
+
+    run = Program({"--printer", kPrinter, "--front"});
+    EXPECT_EQ(run.exitCode, 0);
+    cards = Cards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(fs::exists(cards[0] / "spool.txt") + fs::exists(cards[1] / "spool.txt"), 1);
 }
 
 TEST_F(CommandLine, RepeatSummarisesTheFinalLinesAndTimes) {
