@@ -12,7 +12,8 @@ namespace {
 // What cupsd accepts as a queue's name.
 constexpr size_t kMaxQueueNameBytes = 127;
 constexpr const char* kRefusedInQueueNames = "/\\?'\"#@";
-// CUPS's own time-out for a connection and for an answer.
+// libcups's own connection time-out, also the longest wait for an answer: a scheduler that accepts
+// a connection and never answers fails the call instead of holding it for ever.
 constexpr int kTimeoutMs = 30000;
 constexpr const char* kIdCardMedia = "iso_id-1_85.6x53.98mm";
 
