@@ -1,4 +1,5 @@
 // The printer list comes from a real CUPS scheduler (a private one, started for this test).
+#include "QtPrinting.h"
 #include "SimTestSupport.h"
 #include "TMainForm.h"
 
@@ -24,8 +25,21 @@ TEST(Spooler, QueuesAppearSortedInThePrinterList) {
     } stop{spooler + " stop '" + folder + "'"};
     ScopedEnv server("CUPS_SERVER", (folder + "/sock").c_str());
 
+    // The list is read once, at start-up: a queue added before the first activation (the second
+    // initialisation) does not appear.
+    struct HeldActivation : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            return held && event->type() == QEvent::WindowActivate;
+        }
+        bool held = true;
+    } activation;
     TMainForm form;
+    form.installEventFilter(&activation);
     form.show();
+    ASSERT_EQ(std::system(
+                  ("lpadmin -h '" + folder + "/sock' -p Added_Later -v file:/dev/null -E").c_str()),
+              0);
+    activation.held = false;
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     auto* printers = form.findChild<QComboBox*>("cboPrn");
