@@ -2,6 +2,7 @@
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
 #include "TMainForm.h"
+#include "WindowDriver.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -27,12 +28,7 @@ TEST(Spooler, QueuesAppearSortedInThePrinterList) {
 
     // The list is read once, at start-up: a queue added before the first activation (the second
     // initialisation) does not appear.
-    struct HeldActivation : QObject {
-        bool eventFilter(QObject*, QEvent* event) override {
-            return held && event->type() == QEvent::WindowActivate;
-        }
-        bool held = true;
-    } activation;
+    HeldActivation activation;
     TMainForm form;
     form.installEventFilter(&activation);
     form.show();

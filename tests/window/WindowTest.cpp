@@ -212,19 +212,6 @@ TEST_F(Window, ClosingClosesTheHandleOnlyWhenOneIsOpen) {
     }
 }
 
-namespace {
-
-// Holds back the window's activation, as focus-stealing prevention does, until released.
-class HeldActivation : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        return held && event->type() == QEvent::WindowActivate;
-    }
-    bool held = true;
-};
-
-} // namespace
-
 TEST_F(Window, EveryWayOutClosesTheRequestsHandleExactlyOnce) {
     enum class Way { Exit, LateActivationThenExit, Quit, LateActivationThenQuit };
     const struct {
