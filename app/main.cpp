@@ -19,6 +19,8 @@ int main(int argc, char* argv[]) {
     EnableHighDpiScaling();
     QApplication application(argc, argv);
     DescribeProgram();
+    // Desktops match the window to its entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qdx_test_bench.test_bench"));
     TMainForm MainForm;
     MainForm.show();
     return application.exec();

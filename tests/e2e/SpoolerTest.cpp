@@ -1,6 +1,7 @@
 // A real CUPS scheduler (a private one, started for each test): the printer list, and requests on
 // a spooled virtual printer.
 #include "Core.h"
+#include "QtPrinting.h"
 #include "SimTestSupport.h"
 #include "TMainForm.h"
 #include "WindowDriver.h"
@@ -26,8 +27,16 @@ TEST(Spooler, QueuesAppearSortedInThePrinterList) {
     } stop{spooler + " stop '" + folder + "'"};
     ScopedEnv server("CUPS_SERVER", (folder + "/sock").c_str());
 
+    // The list is read once, at start-up: a queue added before the first activation (the second
+    // initialisation) does not appear.
+    HeldActivation activation;
     TMainForm form;
+    form.installEventFilter(&activation);
     form.show();
+    ASSERT_EQ(std::system(
+                  ("lpadmin -h '" + folder + "/sock' -p Added_Later -v file:/dev/null -E").c_str()),
+              0);
+    activation.held = false;
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     auto* printers = form.findChild<QComboBox*>("cboPrn");

@@ -10,6 +10,15 @@
 #include <QPushButton>
 #include <QTest>
 
+// Holds back a window's activation while held, as focus-stealing prevention does.
+class HeldActivation : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return held && event->type() == QEvent::WindowActivate;
+    }
+    bool held = true;
+};
+
 // Until the window has shown what it asked the library thread for.
 inline bool WaitForLibrary(TMainForm& form) {
     return QTest::qWaitFor([&] { return !form.IsWorking(); }, 60000);
