@@ -34,11 +34,12 @@ protected:
     static void SetUpTestSuite() {
         spoolerDir = new TempDir;
         const std::string folder = (spoolerDir->path() / "cups").string();
-        ASSERT_EQ(std::system((Spooler() + " start '" + folder +
-                               "' Virtual_Card_Printer zeta_queue Alpha_Queue >/dev/null")
-                                  .c_str()),
-                  0);
+        spoolerStarted = std::system((Spooler() + " start '" + folder +
+                                      "' Virtual_Card_Printer zeta_queue Alpha_Queue >/dev/null")
+                                         .c_str()) == 0;
     }
+    // A scheduler that did not start fails every test (GoogleTest would only skip them).
+    void SetUp() override { ASSERT_TRUE(spoolerStarted) << "the private scheduler did not start"; }
     static void TearDownTestSuite() {
         std::system((Spooler() + " stop '" + (spoolerDir->path() / "cups").string() + "'").c_str());
         delete spoolerDir;
@@ -81,11 +82,13 @@ protected:
     std::vector<fs::path> Cards() const { return CardFolders(out.path() / kPrinter.toStdString()); }
 
     static TempDir* spoolerDir;
+    static bool spoolerStarted;
     TempDir out;
     std::vector<std::pair<QString, QString>> settings;
 };
 
 TempDir* CommandLine::spoolerDir = nullptr;
+bool CommandLine::spoolerStarted = false;
 
 } // namespace
 
