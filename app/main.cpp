@@ -1,14 +1,17 @@
-// The card printer test bench: one window, run by the platform's message loop; with arguments, the
-// same request from the command line.
+// The card printer test bench: one window, run by the platform's message loop; with options of the
+// program's own, the same request from the command line. Qt's options are Qt's.
 #include "CommandLine.h"
 #include "HighDpi.h"
-#include "MainFormApplication.h"
 #include "ProgramInfo.h"
+#include "TMainForm.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    if (WantsCommandLine(argc)) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (WantsCommandLine(arguments)) {
         QCoreApplication application(argc, argv);
         DescribeProgram();
         return RunCommandLine(QCoreApplication::arguments());
@@ -16,6 +19,8 @@ int main(int argc, char* argv[]) {
     EnableHighDpiScaling();
     QApplication application(argc, argv);
     DescribeProgram();
+    // Desktops match the window to its entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qdx_test_bench.test_bench"));
     TMainForm MainForm;
     MainForm.show();
     return application.exec();

@@ -4,14 +4,11 @@
 //   bench_run --render N      only renders N card sides (for a profiler)
 #include "CQDXPrinter.h"
 #include "LibraryThread.h"
-#include "MainFormApplication.h"
+#include "RequestRunner.h"
 #include "qdx_api.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cairo.h>
@@ -205,31 +202,30 @@ int main(int argc, char** argv) {
     std::sscanf(peaks.c_str(), "peak_rss_after_startup_kib %ld\npeak_rss_after_submits_kib %ld",
                 &afterStartup, &afterSubmits);
 
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     const char* const printer = "Bench Printer";
-    TMainForm form([=] { return QStringList{printer}; });
-    // Until the window has shown what it asked the library thread for.
-    const auto waitForLibrary = [&form] {
-        while (form.IsWorking())
+    // The window's request runner, as Submit drives it.
+    RequestRunner runner;
+    const auto waitForRunner = [&runner] {
+        while (runner.IsWorking())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
-    form.show();
-    form.activateWindow();
-    QCoreApplication::processEvents();
-    waitForLibrary();
-    form.findChild<QComboBox*>("cboPrn")->setCurrentIndex(0);
-    for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
-        form.findChild<QCheckBox*>(box)->setChecked(true);
-    auto* submit = form.findChild<QPushButton*>("btnSubmit");
+    runner.ReadVersions();
+    waitForRunner();
+    RequestOptions options;
+    options.printer = QString::fromLatin1(printer);
+    options.ticked = Ticked::Front | Ticked::Back | Ticked::Check;
+    const auto submit = [&] {
+        runner.Submit(options);
+        waitForRunner();
+    };
     LibraryThread directThread;
     const std::string picture = (dir / "Pelko.bmp").string();
     const int batch = 10;
     const auto [submitOurs, submitBase] = Compare(
         [&] {
-            for (int i = 0; i < batch; ++i) {
-                submit->click();
-                waitForLibrary();
-            }
+            for (int i = 0; i < batch; ++i)
+                submit();
         },
         [&] {
             // On a library thread of its own too, so both sides run the libraries alike.
@@ -247,8 +243,9 @@ int main(int argc, char** argv) {
                     "ms", "<= 1.05"});
 
     {
-        // The window thread during a request on a printer that takes 20 ms over every call: the
-        // longest wait between two ticks of a 1 ms timer on it (baseline: the same timer idle).
+        // The runner's thread (the window's) during a request on a printer that takes 20 ms over
+        // every call: the longest wait between two ticks of a 1 ms timer on it (baseline: the same
+        // timer idle).
         setenv("QDX_SIM_DELAY_MS", "20", 1);
         const auto longestGap = [&](bool request) {
             QElapsedTimer clock;
@@ -262,8 +259,7 @@ int main(int argc, char** argv) {
             });
             timer.start();
             if (request) {
-                submit->click();
-                waitForLibrary();
+                submit();
             } else {
                 while (clock.elapsed() < 500)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -288,6 +284,20 @@ int main(int argc, char** argv) {
         CompareProcesses({self, "--render", "100"}, {self, "--blank", "100"}, 5);
     rows.push_back(
         {"100 sides rendered and written, whole processes", sides, blanks, "ms", "<= 0.35"});
+    if (withSpooler) {
+        // A spooled card on one of the scheduler's queues, beside the same side written as a PNG
+        // alone: the PDF rendered, the queue asked and the job submitted on top.
+        const std::u16string queue = u"Card_Printer_0001";
+        const auto [spooled, pngOnly] = Compare(
+            [&] {
+                setenv("QDX_SIM_SPOOL", "1", 1);
+                RenderOneSide(queue, dir);
+                unsetenv("QDX_SIM_SPOOL");
+            },
+            [&] { RenderOneSide(queue, dir); }, 31);
+        rows.push_back({"one side spooled: PNG, PDF and the CUPS job", spooled, pngOnly, "ms",
+                        "(reported; baseline: the same side, PNG only)"});
+    }
     rows.push_back({"requests per second (Front, Back, Check), as the soak runs them",
                     1000.0 / (submitOurs / batch), 1000.0 / (submitBase / batch), "/s",
                     "(reported; baseline: direct calls)"});
@@ -296,8 +306,8 @@ int main(int argc, char** argv) {
         {"peak resident memory after 1,000 requests", double(afterSubmits), 0, "KiB", ""});
 
     PrintTable(rows);
-    form.close();
-    waitForLibrary();
+    runner.Close();
+    waitForRunner();
     std::error_code ec;
     fs::remove_all(cards, ec);
     return 0;

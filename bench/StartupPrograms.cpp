@@ -5,13 +5,12 @@
 //
 // Each ends the process as soon as its window is shown and initialised. With SUBMITS, the window
 // then runs that many requests and reports its peak resident memory before and after.
-#include "MainFormApplication.h"
+#include "TMainForm.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
@@ -76,16 +75,10 @@ int main(int argc, char** argv) {
         _exit(0);
 
     std::printf("peak_rss_after_startup_kib %ld\n", PeakResidentKiB());
-    auto* printers = form.findChild<QComboBox*>("cboPrn");
-    printers->setCurrentIndex(0);
-    for (const char* box : {"chkboxFront", "chkboxBack", "chkboxMagEncoder"})
-        form.findChild<QCheckBox*>(box)->setChecked(true);
-    auto* submit = form.findChild<QPushButton*>("btnSubmit");
-    for (int i = 0; i < submits; ++i) {
-        submit->click();
-        while (form.IsWorking())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    form.findChild<QComboBox*>("cboPrn")->setCurrentIndex(0);
+    Tick(form, Ticked::Front | Ticked::Back | Ticked::Check);
+    for (int i = 0; i < submits; ++i)
+        Submit(form);
     std::printf("peak_rss_after_submits_kib %ld\n", PeakResidentKiB());
     std::fflush(stdout);
     _exit(0);

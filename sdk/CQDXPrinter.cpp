@@ -11,6 +11,15 @@ char* Buffer(uint8_t* bytes) {
 }
 } // namespace
 
+TQDXPrinter::~TQDXPrinter() {
+    int32_t errValue = 0;
+    try {
+        Close(errValue);
+    } catch (...) {
+        // A destructor reports nothing.
+    }
+}
+
 void TQDXPrinter::GetSDKVer(int32_t& major, int32_t& minor, int32_t& engLevel) {
     QDXPRNGetSDKVer(&major, &minor, &engLevel);
 }

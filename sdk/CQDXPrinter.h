@@ -4,6 +4,7 @@
 #define CQDX_PRINTER_H
 
 #include "ByteString.h"
+#include "qdx_api.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,12 @@ public:
     static constexpr int32_t MAG_BUFFER_SIZE = 32;
 
     TQDXPrinter() = default;
+    // Closes a handle still held (never one already closed), quietly: a wrapper that is replaced or
+    // dropped without Close never leaves its handle open.
+    ~TQDXPrinter();
+    // One owner for a handle: a copy would close it a second time.
+    TQDXPrinter(const TQDXPrinter&) = delete;
+    TQDXPrinter& operator=(const TQDXPrinter&) = delete;
 
     // The handle of the last Open (0 before the first).
     uint32_t GetHandle() const { return _handle; }
@@ -65,10 +72,10 @@ public:
                  std::u16string& msg);
 
     // Font style bits for the graphics library's DrawText.
-    const int32_t FONT_BOLD = 1;
-    const int32_t FONT_ITALIC = 2;
-    const int32_t FONT_UNDERLINE = 4;
-    const int32_t FONT_STRIKETHRU = 8;
+    const int32_t FONT_BOLD = QDX_FONT_BOLD;
+    const int32_t FONT_ITALIC = QDX_FONT_ITALIC;
+    const int32_t FONT_UNDERLINE = QDX_FONT_UNDERLINE;
+    const int32_t FONT_STRIKETHRU = QDX_FONT_STRIKETHRU;
 
 private:
     static void StrToByteArray(const std::u16string& text, ArrayReturnTypeFromFunction& out) {

@@ -1,6 +1,7 @@
 // The sample card: PrintFrontSideOnly and PrintBothSides.
 #include "CQDXGraphics.h"
 #include "CQDXPrinter.h"
+#include "FinishOnExit.h"
 #include "JobMessage.h"
 
 namespace {
@@ -17,35 +18,13 @@ constexpr int32_t kFontSize = 12;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlack = 0;
 
-// Ends the graphics context however the job leaves. On the normal path Close() reports like any
-// other step; when an exception passes through, the destructor still closes the context and
-// swallows whatever the close throws, so the first exception is the one the caller sees.
-class CloseGraphicsOnExit {
-public:
-    CloseGraphicsOnExit(TQDXGraphics& graphics, int32_t& errValue, std::u16string& msg)
-        : _graphics(graphics), _errValue(errValue), _msg(msg) {}
-    CloseGraphicsOnExit(const CloseGraphicsOnExit&) = delete;
-    CloseGraphicsOnExit& operator=(const CloseGraphicsOnExit&) = delete;
-    ~CloseGraphicsOnExit() {
-        if (_closed)
-            return;
-        try {
-            _graphics.CloseGraphics(_errValue);
-        } catch (...) {
-        }
-    }
-    void Close() {
-        _closed = true;
-        qdx::ReportFailure(_graphics.CloseGraphics(_errValue), u"Printing CloseGraphics Error: ",
-                           _errValue, _msg);
-    }
-
-private:
-    TQDXGraphics& _graphics;
-    int32_t& _errValue;
-    std::u16string& _msg;
-    bool _closed = false;
-};
+// Ends the graphics context however the job leaves, reporting like any other step.
+auto CloseGraphicsStep(TQDXGraphics& graphics, int32_t& errValue, std::u16string& msg) {
+    return [&graphics, &errValue, &msg] {
+        qdx::ReportFailure(graphics.CloseGraphics(errValue), u"Printing CloseGraphics Error: ",
+                           errValue, msg);
+    };
+}
 
 } // namespace
 
@@ -90,9 +69,9 @@ bool TQDXPrinter::PrintFrontSideOnly(const std::u16string& drvName, const std::u
     msg.clear();
     int32_t errValue = 0;
     TQDXGraphics graphics;
-    CloseGraphicsOnExit closeGraphics(graphics, errValue, msg);
+    qdx::FinishOnExit closeGraphics(CloseGraphicsStep(graphics, errValue, msg));
     PrintFront(graphics, drvName, text, imgPath, errValue, msg);
-    closeGraphics.Close();
+    closeGraphics.Finish();
     return true;
 }
 
@@ -102,7 +81,7 @@ bool TQDXPrinter::PrintBothSides(const std::u16string& drvName, const std::u16st
     msg.clear();
     int32_t errValue = -1;
     TQDXGraphics graphics;
-    CloseGraphicsOnExit closeGraphics(graphics, errValue, msg);
+    qdx::FinishOnExit closeGraphics(CloseGraphicsStep(graphics, errValue, msg));
     PrintFront(graphics, drvName, frontText, imgPath, errValue, msg);
     qdx::ReportFailure(graphics.ClearGraphics(errValue), u"Printing ClearGraphics Error: ",
                        errValue, msg);
@@ -117,6 +96,6 @@ bool TQDXPrinter::PrintBothSides(const std::u16string& drvName, const std::u16st
     }
     qdx::ReportFailure(graphics.PrintGraphics(errValue), u"Printing PrintGraphics Error: ",
                        errValue, msg);
-    closeGraphics.Close();
+    closeGraphics.Finish();
     return true;
 }

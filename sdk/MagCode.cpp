@@ -1,53 +1,11 @@
 // MagCode: encode the stripe, read it back and compare.
 #include "CQDXPrinter.h"
+#include "FinishOnExit.h"
 #include "JobMessage.h"
 
 #include <array>
 
 namespace {
-
-template <typename Step> void Quietly(Step&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-// Ejects when asked and closes the handle however the job leaves. On the normal path Finish() runs
-// them like any other step; when an exception passes through, the destructor still runs them and
-// swallows whatever they throw, so the first exception is the one the caller sees.
-class FinishMagJob {
-public:
-    FinishMagJob(TQDXPrinter& printer, bool eject, int32_t& errValue)
-        : _printer(printer), _eject(eject), _errValue(errValue) {}
-    FinishMagJob(const FinishMagJob&) = delete;
-    FinishMagJob& operator=(const FinishMagJob&) = delete;
-    ~FinishMagJob() {
-        if (_finished)
-            return;
-        if (_eject)
-            Quietly([this] { _printer.EjectCard(_errValue); });
-        Quietly([this] { _printer.Close(_errValue); });
-    }
-    void Finish() {
-        _finished = true;
-        if (_eject) {
-            try {
-                _printer.EjectCard(_errValue);
-            } catch (...) {
-                Quietly([this] { _printer.Close(_errValue); });
-                throw;
-            }
-        }
-        _printer.Close(_errValue);
-    }
-
-private:
-    TQDXPrinter& _printer;
-    bool _eject;
-    int32_t& _errValue;
-    bool _finished = false;
-};
 
 // A written track matches when its read-back holds the same bytes over the track's own length; a
 // track longer than the read buffer cannot have been read back whole.
@@ -68,7 +26,22 @@ bool TQDXPrinter::MagCode(const std::u16string& drvName, const std::u16string& t
                           std::u16string& msg) {
     msg.clear();
     int32_t errValue = 0;
-    FinishMagJob finish(*this, eject, errValue);
+    // Ejects when asked and closes the handle however the job leaves; an eject that throws still
+    // closes.
+    qdx::FinishOnExit finish([this, eject, &errValue] {
+        if (eject) {
+            try {
+                EjectCard(errValue);
+            } catch (...) {
+                try {
+                    Close(errValue);
+                } catch (...) {
+                }
+                throw;
+            }
+        }
+        Close(errValue);
+    });
 
     ArrayReturnTypeFromFunction name;
     StrToByteArray(drvName, name);

@@ -44,6 +44,10 @@ QDX_EXPORT int32_t QDX_CALL QDXPRNWriteMag(uint32_t handle, int32_t prnType, int
 QDX_EXPORT int32_t QDX_CALL QDXPRNGetSDKVer(int32_t* major, int32_t* minor, int32_t* engLevel);
 
 /* QDXGraphics: composing and printing card sides. */
+
+/* QDXGDIDrawText's fontStyle: these bits, combined. */
+enum { QDX_FONT_BOLD = 1, QDX_FONT_ITALIC = 2, QDX_FONT_UNDERLINE = 4, QDX_FONT_STRIKETHRU = 8 };
+
 QDX_EXPORT int32_t QDX_CALL QDXGDIInitGraphics(const char* drvName, uint32_t* hDC,
                                                int32_t* errValue);
 QDX_EXPORT int32_t QDX_CALL QDXGDIDrawText(int32_t x, int32_t y, const char* text, const char* font,

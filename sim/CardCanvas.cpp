@@ -39,14 +39,13 @@ CardCanvas::CardCanvas()
 
 void CardCanvas::Clear() {
     PaintWhite(_cr.get());
+    _drawing.clear();
 }
 
-int32_t CardCanvas::DrawText(int32_t x, int32_t y, const std::string& text, const std::string& font,
-                             int32_t fontSize, int32_t fontStyle, uint32_t color) {
-    if (!PlausibleCoordinate(x) || !PlausibleCoordinate(y) || fontSize <= 0 ||
-        fontSize > kMaxFontPoints)
-        return kBadGeometry;
-    cairo_t* cr = _cr.get();
+namespace {
+
+void ShowText(cairo_t* cr, int32_t x, int32_t y, const std::string& text, const std::string& font,
+              int32_t fontSize, int32_t fontStyle, uint32_t color) {
     SavedState saved(cr);
     GObject<PangoLayout> layout(pango_cairo_create_layout(cr));
     FontDescription description(pango_font_description_new());
@@ -69,6 +68,32 @@ int32_t CardCanvas::DrawText(int32_t x, int32_t y, const std::string& text, cons
     SetColorRef(cr, color);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout.get());
+}
+
+void StrokeLine(cairo_t* cr, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color,
+                float thickness) {
+    SavedState saved(cr);
+    SetColorRef(cr, color);
+    cairo_set_line_width(cr, thickness);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); // as a Windows geometric pen ends
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+int32_t CardCanvas::DrawText(int32_t x, int32_t y, const std::string& text, const std::string& font,
+                             int32_t fontSize, int32_t fontStyle, uint32_t color) {
+    if (!PlausibleCoordinate(x) || !PlausibleCoordinate(y) || fontSize <= 0 ||
+        fontSize > kMaxFontPoints)
+        return kBadGeometry;
+    DrawStep step = [=](cairo_t* cr) {
+        ShowText(cr, x, y, text, font, fontSize, fontStyle, color);
+        return true;
+    };
+    step(_cr.get());
+    _drawing.push_back(std::move(step));
     return kOk;
 }
 
@@ -78,27 +103,39 @@ int32_t CardCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
         !PlausibleCoordinate(y2) || !std::isfinite(thickness) || thickness <= 0.0f ||
         thickness > kMaxThickness)
         return kBadGeometry;
-    cairo_t* cr = _cr.get();
-    SavedState saved(cr);
-    SetColorRef(cr, color);
-    cairo_set_line_width(cr, thickness);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); // as a Windows geometric pen ends
-    cairo_move_to(cr, x1, y1);
-    cairo_line_to(cr, x2, y2);
-    cairo_stroke(cr);
+    DrawStep step = [=](cairo_t* cr) {
+        StrokeLine(cr, x1, y1, x2, y2, color, thickness);
+        return true;
+    };
+    step(_cr.get());
+    _drawing.push_back(std::move(step));
     return kOk;
 }
 
 int32_t CardCanvas::DrawImageRect(const std::string& path, int32_t x, int32_t y, int32_t width,
                                   int32_t height) {
-    return DrawPicture(_cr.get(), path, x, y, width, height);
+    PictureSource source;
+    const int32_t code = DrawPicture(_cr.get(), path, x, y, width, height, _spooled, source);
+    if (code == kOk) {
+        _drawing.push_back([=](cairo_t* cr) {
+            return DrawPictureAtOwnPixels(cr, source.get(), x, y, width, height);
+        });
+    }
+    return code;
 }
 
 int32_t CardCanvas::DrawBarcode(int32_t x, int32_t y, int32_t rotation, int32_t barcodeType,
                                 int32_t widthRatio, int32_t multiplier, int32_t height,
                                 int32_t textUnder, const std::string& data) {
-    return DrawZintBarcode(_cr.get(), x, y, rotation, barcodeType, widthRatio, multiplier, height,
-                           textUnder, data);
+    const int32_t code = DrawZintBarcode(_cr.get(), x, y, rotation, barcodeType, widthRatio,
+                                         multiplier, height, textUnder, data);
+    if (code == kOk) {
+        _drawing.push_back([=](cairo_t* cr) {
+            return DrawZintBarcode(cr, x, y, rotation, barcodeType, widthRatio, multiplier, height,
+                                   textUnder, data) == kOk;
+        });
+    }
+    return code;
 }
 
 } // namespace qdxsim

@@ -2,7 +2,9 @@
 
 #include "Latin1.h"
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <unistd.h>
@@ -26,6 +28,11 @@ std::string Timestamp() {
 // ending.
 constexpr const char* kPartial = ".partial";
 
+bool IsRealDirectoryEntry(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.symlink_status(ec).type() == fs::file_type::directory;
+}
+
 // A fresh hidden folder to build the card in, and the card's name; an existing folder is never
 // reused.
 bool MakeCardFolder(const fs::path& printerDir, fs::path& building, std::string& name) {
@@ -43,6 +50,41 @@ bool MakeCardFolder(const fs::path& printerDir, fs::path& building, std::string&
             return false;
     }
     return false;
+}
+
+// The writer of a hidden card folder (".<time>-<pid>-<n>.partial") when its name says it, else 0.
+pid_t WriterOf(const std::string& name) {
+    const size_t suffix = std::char_traits<char>::length(kPartial);
+    if (name.size() <= suffix + 1 || name.front() != '.' ||
+        name.compare(name.size() - suffix, suffix, kPartial) != 0)
+        return 0;
+    const std::string id = name.substr(1, name.size() - suffix - 1);
+    const size_t last = id.rfind('-');
+    const size_t before =
+        last == std::string::npos || last == 0 ? std::string::npos : id.rfind('-', last - 1);
+    if (before == std::string::npos)
+        return 0;
+    const std::string digits = id.substr(before + 1, last - before - 1);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+// A process killed in the middle of a card leaves its hidden folder behind; once that writer no
+// longer runs, nobody will finish it. A living writer's folder (or one whose writer cannot be told)
+// and every card stay.
+void RemoveAbandonedCardFolders(const fs::path& printerDir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(printerDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t writer = WriterOf(it->path().filename().string());
+        if (writer <= 0 || writer == getpid() || !IsRealDirectoryEntry(*it))
+            continue;
+        if (kill(writer, 0) != 0 && errno == ESRCH) {
+            std::error_code removal;
+            fs::remove_all(it->path(), removal);
+        }
+    }
 }
 
 // Writes the bytes under a temporary name and renames the file into place once it is whole.
@@ -111,6 +153,7 @@ fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, co
     fs::create_directory(printerDir, ec);
     if (!fs::is_directory(outputDir, ec) || !IsRealDirectory(printerDir))
         return {};
+    RemoveAbandonedCardFolders(printerDir);
     fs::path building;
     std::string name;
     if (!MakeCardFolder(printerDir, building, name))
@@ -136,6 +179,10 @@ fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, co
         return {};
     cleanUp.Keep();
     return folder;
+}
+
+bool AddCardFile(const fs::path& cardFolder, const std::string& name, const std::string& content) {
+    return WriteWhole(cardFolder, name, content.data(), content.size());
 }
 
 } // namespace qdxsim

@@ -2,6 +2,7 @@
 #ifndef QDXSIM_CARD_OUTPUT_H
 #define QDXSIM_CARD_OUTPUT_H
 
+#include "CardCanvas.h"
 #include "MagStripe.h"
 #include "PngEncoder.h"
 
@@ -14,7 +15,8 @@ namespace qdxsim {
 
 struct Card {
     std::array<std::string, kTrackCount> tracks;
-    std::vector<PngBytes> sides; // each printed side as a PNG file: front first, then back
+    std::vector<PngBytes> sides;       // each printed side as a PNG file: front first, then back
+    std::vector<SideDrawing> drawings; // the same sides' drawing calls, for a spooled card's PDF
 };
 
 // The printer's name as one folder name: no separators, no control characters, never "." or "..".
@@ -27,6 +29,10 @@ std::string SafePathComponent(const std::string& printerName);
 // written.
 std::filesystem::path WriteCard(const std::filesystem::path& outputDir,
                                 const std::string& printerName, const Card& card);
+
+// Adds a file to a card's folder, whole or not at all.
+bool AddCardFile(const std::filesystem::path& cardFolder, const std::string& name,
+                 const std::string& content);
 
 } // namespace qdxsim
 

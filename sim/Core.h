@@ -5,6 +5,7 @@
 
 #include "CardCanvas.h"
 #include "CardOutput.h"
+#include "CardSpool.h"
 #include "Errors.h"
 #include "Settings.h"
 
@@ -79,6 +80,7 @@ public:
             return kNoGraphicsContext;
         GraphicsContext* context = nullptr;
         _contexts.Find(_openOrder.back(), context);
+        context->canvas->SetSpooled(CurrentSettings().spool);
         return draw(*context->canvas);
     }
     int32_t PrintGraphics(uint32_t hDC);
@@ -109,8 +111,24 @@ private:
     Core() = default;
     const Settings& CurrentSettings(); // under the lock
     int32_t CheckPrinterName(const char* name);
+    // The open check: the name, then on a spooled printer its queue. Takes the lock itself.
+    int32_t CheckPrinter(const char* name);
+    // Where a printer's cards go when spooling is on (under the lock).
+    std::optional<SpoolTarget> SpoolTargetFor(const std::string& printer);
+    // Runs a call on the printer a handle was opened on, or returns why there is none.
+    template <typename Work> int32_t OnPrinter(uint32_t handle, Work&& work) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::string* printer = nullptr;
+        if (const int32_t error = _handles.Find(handle, printer); error != kOk)
+            return error;
+        return work(*printer);
+    }
     Card& CardIn(const std::string& printer);
-    int32_t Eject(const std::string& printer);
+    // Writes the card out. With job, a card that leaves a spooled printer printed comes back as
+    // the job to submit once the lock is released.
+    int32_t Eject(const std::string& printer, std::optional<SpoolJob>* job = nullptr);
+    // Ejects from a caller holding lock; a spooled card is submitted after the lock is released.
+    int32_t EjectAndSpool(std::unique_lock<std::mutex>& lock, const std::string& printer);
 
     std::mutex _mutex;
     std::vector<std::string> _rawSettings;

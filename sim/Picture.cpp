@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t kMaxPictureSide = 4096;
 // Larger pictures would take gigabytes to decode; no card picture needs them.
 constexpr int64_t kMaxSourcePixels = 64LL * 1024 * 1024;
+// cairo's largest image surface, which a PDF embeds a picture from.
+constexpr int kMaxEmbeddedSide = 32767;
 
 // cairo wants premultiplied native-endian ARGB; gdk-pixbuf gives RGB or RGBA bytes.
 Surface ToSurface(GdkPixbuf* pixbuf) {
@@ -43,7 +45,7 @@ Surface ToSurface(GdkPixbuf* pixbuf) {
 } // namespace
 
 int32_t DrawPicture(cairo_t* cr, const std::string& path, int32_t x, int32_t y, int32_t width,
-                    int32_t height) {
+                    int32_t height, bool mustEmbed, PictureSource& source) {
     if (!PlausibleCoordinate(x) || !PlausibleCoordinate(y) || width <= 0 || height <= 0 ||
         width > kMaxPictureSide || height > kMaxPictureSide)
         return kBadGeometry;
@@ -53,15 +55,17 @@ int32_t DrawPicture(cairo_t* cr, const std::string& path, int32_t x, int32_t y, 
     if (!gdk_pixbuf_get_file_info(file.c_str(), &sourceWidth, &sourceHeight) ||
         int64_t{sourceWidth} * sourceHeight > kMaxSourcePixels)
         return kPictureUnreadable;
+    if (mustEmbed && (sourceWidth > kMaxEmbeddedSide || sourceHeight > kMaxEmbeddedSide))
+        return kPictureUnreadable;
     // The whole-file loader, unlike the scaling one, refuses a truncated file.
     GError* error = nullptr;
-    GObject<GdkPixbuf> source(gdk_pixbuf_new_from_file(file.c_str(), &error));
+    PictureSource decoded(gdk_pixbuf_new_from_file(file.c_str(), &error), PixbufRelease());
     if (error)
         g_error_free(error);
-    if (!source)
+    if (!decoded)
         return kPictureUnreadable;
     GObject<GdkPixbuf> pixbuf(
-        gdk_pixbuf_scale_simple(source.get(), width, height, GDK_INTERP_BILINEAR));
+        gdk_pixbuf_scale_simple(decoded.get(), width, height, GDK_INTERP_BILINEAR));
     if (!pixbuf)
         return kPictureUnreadable;
     Surface picture = ToSurface(pixbuf.get());
@@ -71,7 +75,24 @@ int32_t DrawPicture(cairo_t* cr, const std::string& path, int32_t x, int32_t y, 
     cairo_set_source_surface(cr, picture.get(), x, y);
     cairo_rectangle(cr, x, y, width, height);
     cairo_fill(cr);
+    source = std::move(decoded);
     return kOk;
+}
+
+bool DrawPictureAtOwnPixels(cairo_t* cr, GdkPixbuf* source, int32_t x, int32_t y, int32_t width,
+                            int32_t height) {
+    Surface picture = ToSurface(source);
+    if (!picture)
+        return false;
+    SavedState saved(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, static_cast<double>(width) / gdk_pixbuf_get_width(source),
+                static_cast<double>(height) / gdk_pixbuf_get_height(source));
+    cairo_set_source_surface(cr, picture.get(), 0, 0);
+    cairo_paint(cr);
+    return true;
 }
 
 } // namespace qdxsim

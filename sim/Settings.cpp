@@ -130,6 +130,15 @@ Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems)
             problems.push_back(std::string("QDX_SIM_DELAY_MS '") + delay +
                                "' ignored: expected milliseconds from 0 to 60000");
     }
+    if (const char* spool = env("QDX_SIM_SPOOL"); spool && *spool) {
+        const std::string value = spool;
+        if (value == "1" || value == "0")
+            settings.spool = value == "1";
+        else
+            problems.push_back("QDX_SIM_SPOOL '" + value + "' ignored: expected 1 or 0");
+    }
+    if (const char* server = env("CUPS_SERVER"))
+        settings.cupsServer = server;
     return settings;
 }
 

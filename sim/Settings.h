@@ -26,6 +26,8 @@ struct Settings {
     std::vector<FaultRule> faults;
     std::array<StripeFault, 3> stripe{StripeFault::None, StripeFault::None, StripeFault::None};
     int delayMs = 0;
+    bool spool = false;     // QDX_SIM_SPOOL: each card also goes to the CUPS queue of its name
+    std::string cupsServer; // CUPS_SERVER as the rest of the program sees it; "" for CUPS's default
 };
 
 // Looks a variable up; nullptr when it is not set.

@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     int32_t errValue = -1;
     if (printer.Open(name.data(), errValue) != 1 || errValue != 0) {
         std::printf("open: error %d\n", errValue);
+        int32_t closeError = 0;
+        printer.Close(closeError); // a failed open may still have handed out a handle
         return 1;
     }
     std::printf("open: ok\n");

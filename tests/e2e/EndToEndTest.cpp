@@ -1,9 +1,9 @@
 // The whole program on the virtual card printer: the window, the binding and both libraries.
 #include "Core.h"
 #include "Errors.h"
-#include "MainFormApplication.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
+#include "TMainForm.h"
 #include "WindowDriver.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // the handle and graphics context closed exactly once, and the card out of the printer.
 #include "Core.h"
 #include "Errors.h"
-#include "MainFormApplication.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
+#include "TMainForm.h"
 #include "WindowDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The window on a virtual printer that takes its time over every call, as a real one does: the
 // window keeps running, shows each step as it is written, and closing waits for the card.
 #include "Core.h"
-#include "MainFormApplication.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
+#include "TMainForm.h"
 #include "WindowDriver.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Many requests in one process on the virtual printer: nothing left open, no descriptor leaked,
 // memory flat once warmed up.
 #include "Core.h"
-#include "MainFormApplication.h"
 #include "SimTestSupport.h"
+#include "TMainForm.h"
 #include "WindowDriver.h"
 
 #include <cstdlib>

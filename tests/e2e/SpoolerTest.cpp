@@ -1,14 +1,17 @@
-// The printer list comes from a real CUPS scheduler (a private one, started for this test).
-#include "MainFormApplication.h"
+// A real CUPS scheduler (a private one, started for each test): the printer list, and requests on
+// a spooled virtual printer.
+#include "Core.h"
+#include "QtPrinting.h"
 #include "SimTestSupport.h"
+#include "TMainForm.h"
+#include "WindowDriver.h"
 
 #include <QComboBox>
 #include <QTest>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-using simtest::ScopedEnv;
-using simtest::TempDir;
+using namespace simtest;
 
 TEST(Spooler, QueuesAppearSortedInThePrinterList) {
     TempDir dir;
@@ -24,8 +27,16 @@ TEST(Spooler, QueuesAppearSortedInThePrinterList) {
     } stop{spooler + " stop '" + folder + "'"};
     ScopedEnv server("CUPS_SERVER", (folder + "/sock").c_str());
 
+    // The list is read once, at start-up: a queue added before the first activation (the second
+    // initialisation) does not appear.
+    HeldActivation activation;
     TMainForm form;
+    form.installEventFilter(&activation);
     form.show();
+    ASSERT_EQ(std::system(
+                  ("lpadmin -h '" + folder + "/sock' -p Added_Later -v file:/dev/null -E").c_str()),
+              0);
+    activation.held = false;
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     auto* printers = form.findChild<QComboBox*>("cboPrn");
@@ -34,4 +45,66 @@ TEST(Spooler, QueuesAppearSortedInThePrinterList) {
         items << printers->itemText(i);
     EXPECT_EQ(items, (QStringList{"alpha_queue", "Beta_Queue", "Zeta_Queue"}));
     EXPECT_EQ(printers->currentIndex(), -1);
+}
+
+namespace {
+
+// One request through the window on queues of a private scheduler, with QDX_SIM_SPOOL=1.
+class SpooledRequest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qdxsim::Core::Instance().Reset();
+        ASSERT_TRUE(scheduler.started());
+    }
+
+    QString Submit(const QString& printer, Ticked ticked) {
+        TMainForm form([] {
+            return QStringList{"Card_Queue", "Stopped_Queue", "Rejecting_Queue", "Gone_Queue"};
+        });
+        EXPECT_TRUE(PrepareRequest(form, printer, ticked));
+        const QString status = ::Submit(form);
+        EXPECT_TRUE(Exit(form));
+        return status;
+    }
+
+    TempDir out;
+    ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
+    PrivateScheduler scheduler{out.path() / "cups",
+                               {"Card_Queue", "Stopped_Queue", "Rejecting_Queue"}};
+    ScopedEnv spool{"QDX_SIM_SPOOL", "1"};
+};
+
+} // namespace
+
+TEST_F(SpooledRequest, CheckEndsWithTheStripesErrorAndTheCardIsPrinted) {
+    // The stripe cannot be written, so its read-back differs from the tracks: the stripe's message
+    // comes first, and the card still goes to the queue.
+    EXPECT_EQ(Submit("Card_Queue", Ticked::Front | Ticked::Back | Ticked::Check),
+              "Mag Error: Encoded vs. Read; Printing Successfully completed");
+    const auto cards = CardFolders(out.path() / "Card_Queue");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(ReadTextFile(cards[0] / "stripe.txt"), "track1=\ntrack2=\ntrack3=\n");
+    EXPECT_NE(ReadTextFile(cards[0] / "spool.txt").find("queue=Card_Queue\njob="),
+              std::string::npos);
+    EXPECT_EQ(scheduler.JobCount(), 1u);
+}
+
+TEST_F(SpooledRequest, AQueueThatCannotPrintFailsTheOpenCheck) {
+    ASSERT_TRUE(scheduler.Run("cupsdisable", "Stopped_Queue"));
+    ASSERT_TRUE(scheduler.Run("cupsreject", "Rejecting_Queue"));
+    const struct {
+        QString printer;
+        QString status;
+    } cases[] = {
+        {"Stopped_Queue", "Mag Encoder Open Error: 112"},
+        {"Rejecting_Queue", "Mag Encoder Open Error: 113"},
+        {"Gone_Queue", "Mag Encoder Open Error: 111"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Submit(c.printer, Ticked::Front | Ticked::Check), c.status);
+    {
+        ScopedEnv dead("CUPS_SERVER", (out.path() / "no-scheduler.sock").c_str());
+        EXPECT_EQ(Submit("Card_Queue", Ticked::Front), "Mag Encoder Open Error: 110");
+    }
+    EXPECT_EQ(scheduler.JobCount(), 0u);
 }

@@ -1,5 +1,5 @@
 // The QDX_SIM_* settings from outside: parsed or reported, never a crash; a parsed fault names a
-// library function and a parsed delay stays in range.
+// library function, a parsed delay stays in range and only "1" turns spooling on.
 #include "FuzzInput.h"
 #include "Settings.h"
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     std::map<std::string, std::string> env;
     for (const char* name : {"QDX_SIM_OUTPUT", "QDX_SIM_OFFLINE", "QDX_SIM_FAIL", "QDX_SIM_STRIPE",
-                             "QDX_SIM_DELAY_MS", "HOME", "XDG_STATE_HOME"})
+                             "QDX_SIM_DELAY_MS", "HOME", "XDG_STATE_HOME", "QDX_SIM_SPOOL"})
         env[name] = in.Text();
     std::vector<std::string> problems;
     const qdxsim::Settings settings = qdxsim::ParseSettings(
@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             rule.callNumber < 0)
             abort();
     if (settings.delayMs < 0 || settings.delayMs > 60000 || settings.outputDir.empty())
+        abort();
+    if (settings.spool != (env["QDX_SIM_SPOOL"] == "1")) // spooling only when asked for exactly
         abort();
     return 0;
 }

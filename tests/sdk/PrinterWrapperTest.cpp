@@ -144,6 +144,41 @@ TEST_F(PrinterWrapper, AFailedOpenIsStillClosed) {
     EXPECT_EQ(CallNames(), (Names{"QDXGetHandle", "QDXCloseHandle"}));
 }
 
+TEST_F(PrinterWrapper, AWrapperThatGoesClosesTheHandleItStillHoldsOnce) {
+    const struct {
+        const char* what;
+        bool openFails; // and still hands out a handle
+        bool closedFirst;
+        Names calls;
+    } cases[] = {
+        {"open, then dropped", false, false, {"QDXGetHandle", "QDXCloseHandle"}},
+        {"a failed open, then dropped", true, false, {"QDXGetHandle", "QDXCloseHandle"}},
+        {"closed, then dropped", false, true, {"QDXGetHandle", "QDXCloseHandle"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeqdx::Reset();
+        if (c.openFails)
+            fakeqdx::Script("QDXGetHandle", Fails(-2));
+        {
+            TQDXPrinter printer;
+            int32_t err = 0;
+            printer.Open(kName, err);
+            if (c.closedFirst)
+                printer.Close(err);
+        }
+        EXPECT_EQ(CallNames(), c.calls);
+    }
+    fakeqdx::Reset();
+    fakeqdx::Script("QDXCloseHandle", Throws());
+    { // a close that throws leaves the destructor quietly
+        TQDXPrinter printer;
+        int32_t err = 0;
+        printer.Open(kName, err);
+    }
+    EXPECT_EQ(CallNames(), (Names{"QDXGetHandle", "QDXCloseHandle"}));
+}
+
 TEST_F(PrinterWrapper, EjectCardCopiesTheCodeInAndDropsWhatComesBack) {
     Response r;
     r.err = 1234;

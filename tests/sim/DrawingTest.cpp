@@ -163,6 +163,35 @@ TEST_F(Drawing, TextStylesChangeHowTheTextLooks) {
     EXPECT_NE(ink[2], ink[0]) << "italic differs";
     EXPECT_GT(ink[3], ink[0]) << "underline adds a line";
     EXPECT_GT(ink[4], ink[0]) << "strike-through adds a line";
+    // Where each line runs: the row that gains the most ink over the plain text lies below the
+    // letters for an underline, and between their top and bottom for a strike-through.
+    const auto rowInk = [&image](int top, int row) {
+        return image.InkIn(0, top + row, 1012, top + row + 1);
+    };
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < 60; ++row) {
+        if (rowInk(10, row) > 0) {
+            first = first < 0 ? row : first;
+            last = row;
+        }
+    }
+    ASSERT_GE(first, 0);
+    const auto lineRow = [&](int32_t style) {
+        int best = -1;
+        int gain = 0;
+        for (int row = 0; row < 60; ++row) {
+            const int more = rowInk(10 + style * 60, row) - rowInk(10, row);
+            if (more > gain) {
+                gain = more;
+                best = row;
+            }
+        }
+        return best;
+    };
+    EXPECT_GT(lineRow(4), last) << "the underline runs below the letters";
+    EXPECT_GT(lineRow(8), first + (last - first) / 4) << "the strike-through runs through them";
+    EXPECT_LT(lineRow(8), last - (last - first) / 4) << "the strike-through runs through them";
     bool green = false;
     for (int y = 10; y < 70; ++y)
         for (int x = 10; x < 300; ++x)

@@ -128,8 +128,19 @@ TEST_F(Output, AWriteThatFailsHalfWayLeavesNoCardAndNoPartialFile) {
     EXPECT_TRUE(LoadPng(CardFolders(out / "Full Disk")[0] / "front.png"));
 }
 
+namespace {
+
+bool IsHiddenPartial(const std::string& name) {
+    return name.size() > 9 && name.front() == '.' &&
+           name.compare(name.size() - 8, 8, ".partial") == 0;
+}
+
+} // namespace
+
 TEST_F(Output, AProcessThatDiesInTheMiddleOfAWriteLeavesNoCard) {
-    ASSERT_EQ(PrintOneSide("Crash"), kOk); // a whole card first
+    ASSERT_EQ(PrintOneSide("Crash"), kOk); // a whole card first, and nothing hidden beside it
+    for (const std::string& entry : Tree(out / "Crash"))
+        EXPECT_TRUE(entry.front() != '.' && entry.find("/.") == std::string::npos) << entry;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -153,11 +164,29 @@ TEST_F(Output, AProcessThatDiesInTheMiddleOfAWriteLeavesNoCard) {
     for (const auto& entry : fs::directory_iterator(out / "Crash")) {
         const std::string name = entry.path().filename().string();
         if (entry.path() != cards[0]) {
-            EXPECT_TRUE(name.front() == '.' && name.size() > 8 &&
-                        name.compare(name.size() - 8, 8, ".partial") == 0)
-                << name;
+            EXPECT_TRUE(IsHiddenPartial(name)) << name;
+            // So is every file in it, the one cut short too.
+            for (const auto& file : fs::directory_iterator(entry.path()))
+                EXPECT_TRUE(IsHiddenPartial(file.path().filename().string())) << file.path();
         }
     }
+
+    // The next card written removes what the dead writer left, never a living writer's folder or
+    // a card.
+    const fs::path living =
+        out / "Crash" / (".20260101T000000Z-" + std::to_string(getppid()) + "-1.partial");
+    fs::create_directory(living);
+    ASSERT_EQ(PrintOneSide("Crash"), kOk);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out / "Crash"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    const auto now = CardFolders(out / "Crash");
+    ASSERT_EQ(now.size(), 2u);
+    std::vector<std::string> expected = {living.filename().string(), now[0].filename().string(),
+                                         now[1].filename().string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(Output, TheCardStaysBetweenTheStripeAndThePrintJob) {

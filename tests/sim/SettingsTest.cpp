@@ -31,7 +31,9 @@ TEST(ParseSettings, ValidValues) {
                               {"QDX_SIM_OFFLINE", "A;; B ;C D"},
                               {"QDX_SIM_FAIL", "QDXGetHandle=-3; QDXGDIDrawLine=7@2"},
                               {"QDX_SIM_STRIPE", "2=corrupt;3=blank"},
-                              {"QDX_SIM_DELAY_MS", "25"}},
+                              {"QDX_SIM_DELAY_MS", "25"},
+                              {"QDX_SIM_SPOOL", "1"},
+                              {"CUPS_SERVER", "/run/private/sock"}},
                              problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(s.outputDir, "/data/cards");
@@ -47,6 +49,11 @@ TEST(ParseSettings, ValidValues) {
     EXPECT_EQ(s.stripe[1], StripeFault::Corrupt);
     EXPECT_EQ(s.stripe[2], StripeFault::Blank);
     EXPECT_EQ(s.delayMs, 25);
+    EXPECT_TRUE(s.spool);
+    EXPECT_EQ(s.cupsServer, "/run/private/sock");
+    EXPECT_FALSE(Parse({{"QDX_SIM_SPOOL", "0"}}, problems).spool);
+    EXPECT_FALSE(Parse({}, problems).spool);
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST(ParseSettings, TheDefaultOutputFolder) {
@@ -65,13 +72,22 @@ TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
         const char* variable;
         const char* value;
     } cases[] = {
-        {"QDX_SIM_FAIL", "QDXNoSuchCall=3"},  {"QDX_SIM_FAIL", "QDXGetHandle"},
-        {"QDX_SIM_FAIL", "QDXGetHandle=x"},   {"QDX_SIM_FAIL", "QDXGetHandle=3@0"},
-        {"QDX_SIM_FAIL", "QDXGetHandle=3@z"}, {"QDX_SIM_FAIL", "QDXGetHandle=99999999999"},
-        {"QDX_SIM_FAIL", "QDXGetHandle="},    {"QDX_SIM_STRIPE", "4=blank"},
-        {"QDX_SIM_STRIPE", "1=melted"},       {"QDX_SIM_STRIPE", "corrupt"},
-        {"QDX_SIM_DELAY_MS", "-1"},           {"QDX_SIM_DELAY_MS", "soon"},
+        {"QDX_SIM_FAIL", "QDXNoSuchCall=3"},
+        {"QDX_SIM_FAIL", "QDXGetHandle"},
+        {"QDX_SIM_FAIL", "QDXGetHandle=x"},
+        {"QDX_SIM_FAIL", "QDXGetHandle=3@0"},
+        {"QDX_SIM_FAIL", "QDXGetHandle=3@z"},
+        {"QDX_SIM_FAIL", "QDXGetHandle=99999999999"},
+        {"QDX_SIM_FAIL", "QDXGetHandle="},
+        {"QDX_SIM_STRIPE", "4=blank"},
+        {"QDX_SIM_STRIPE", "1=melted"},
+        {"QDX_SIM_STRIPE", "corrupt"},
+        {"QDX_SIM_DELAY_MS", "-1"},
+        {"QDX_SIM_DELAY_MS", "soon"},
         {"QDX_SIM_DELAY_MS", "60001"},
+        {"QDX_SIM_SPOOL", "yes"},
+        {"QDX_SIM_SPOOL", " 1"},
+        {"QDX_SIM_SPOOL", "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
@@ -82,6 +98,7 @@ TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
         EXPECT_TRUE(s.faults.empty());
         EXPECT_EQ(s.stripe[0], StripeFault::None);
         EXPECT_EQ(s.delayMs, 0);
+        EXPECT_FALSE(s.spool);
     }
     // A bad entry does not take the good ones with it.
     std::vector<std::string> problems;

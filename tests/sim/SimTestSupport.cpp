@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <cstdlib>
+#include <cups/cups.h>
 #include <fstream>
 #include <sstream>
 #include <zbar.h>
@@ -148,6 +149,93 @@ std::vector<fs::path> CardFolders(const fs::path& printerDir) {
         if (entry.is_directory() && entry.path().filename().string().front() != '.')
             folders.push_back(entry.path());
     return folders;
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+namespace {
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+const std::string kSpoolerScript = std::string(QDX_SOURCE_DIR) + "/scripts/spooler";
+} // namespace
+
+PrivateScheduler::PrivateScheduler(const fs::path& folder, const std::vector<std::string>& queues)
+    : _folder(folder) {
+    std::string command = kSpoolerScript + " start " + Quoted(folder.string());
+    for (const std::string& queue : queues)
+        command += " " + Quoted(queue);
+    _socket = CommandOutput(command + " 2>/dev/null");
+    while (!_socket.empty() && _socket.back() == '\n')
+        _socket.pop_back();
+    _started = !_socket.empty();
+    _server.emplace("CUPS_SERVER", _socket.c_str());
+}
+
+PrivateScheduler::~PrivateScheduler() {
+    _server.reset();
+    std::system((kSpoolerScript + " stop " + Quoted(_folder.string())).c_str());
+}
+
+bool PrivateScheduler::Run(const std::string& tool, const std::string& queue) const {
+    const std::string command =
+        "PATH=$PATH:/usr/sbin " + tool + " -h " + Quoted(_socket) + " " + Quoted(queue);
+    return std::system(command.c_str()) == 0;
+}
+
+fs::path PrivateScheduler::Document(int jobId) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "d%05d-001", jobId);
+    return _folder / "spool" / name;
+}
+
+std::map<std::string, std::string> PrivateScheduler::JobAttributes(int jobId) const {
+    std::map<std::string, std::string> attributes;
+    cupsSetServer(_socket.c_str());
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER,
+                                1, 30000, nullptr);
+    if (!http)
+        return attributes;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/jobs/%d", jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    // The job's name is shown to its owner only.
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "all");
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    for (ipp_attribute_t* a = response ? ippFirstAttribute(response) : nullptr; a;
+         a = ippNextAttribute(response)) {
+        char value[1024];
+        ippAttributeString(a, value, sizeof value);
+        if (ippGetName(a))
+            attributes[ippGetName(a)] = value;
+    }
+    ippDelete(response);
+    httpClose(http);
+    return attributes;
+}
+
+size_t PrivateScheduler::JobCount() const {
+    size_t count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(_folder / "spool", ec))
+        count += entry.path().filename().string().rfind('d', 0) == 0 ? 1 : 0;
+    return count;
 }
 
 } // namespace simtest

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,35 @@ std::string ReadTextFile(const std::filesystem::path& file);
 
 // The card folders a printer's output folder holds (not the hidden ones of cards being written).
 std::vector<std::filesystem::path> CardFolders(const std::filesystem::path& printerDir);
+
+// A shell command's standard output; "" when it could not run.
+std::string CommandOutput(const std::string& command);
+
+// A private CUPS scheduler (scripts/spooler) with raw queues, stopped at the end. CUPS_SERVER
+// points at it meanwhile.
+class PrivateScheduler {
+public:
+    PrivateScheduler(const std::filesystem::path& folder, const std::vector<std::string>& queues);
+    ~PrivateScheduler();
+    PrivateScheduler(const PrivateScheduler&) = delete;
+    PrivateScheduler& operator=(const PrivateScheduler&) = delete;
+    bool started() const { return _started; }
+    const std::string& socket() const { return _socket; }
+    // A CUPS command line tool run against this scheduler (cupsdisable, cupsreject, ...).
+    bool Run(const std::string& tool, const std::string& queue) const;
+    // The document of a job as the scheduler received it (kept in its spool folder).
+    std::filesystem::path Document(int jobId) const;
+    // A job's attributes as the scheduler answers for them, each as text.
+    std::map<std::string, std::string> JobAttributes(int jobId) const;
+    // How many documents the scheduler was handed.
+    size_t JobCount() const;
+
+private:
+    std::filesystem::path _folder;
+    std::string _socket;
+    bool _started = false;
+    std::optional<ScopedEnv> _server;
+};
 
 } // namespace simtest
 

@@ -35,6 +35,21 @@ inline Response Throws() {
     return r;
 }
 
+// The handles the fakes handed out, in order (0x101, 0x102, ... when QDXGetHandle is not scripted
+// otherwise), and the handles closed, in order.
+inline std::vector<int64_t> HandedOutHandles() {
+    std::vector<int64_t> handles;
+    for (int n = 1; n <= Count("QDXGetHandle"); ++n)
+        handles.push_back(0x100 + n);
+    return handles;
+}
+inline std::vector<int64_t> ClosedHandles() {
+    std::vector<int64_t> handles;
+    for (const Call& call : CallsTo("QDXCloseHandle"))
+        handles.push_back(call["handle"].number);
+    return handles;
+}
+
 inline Names Join(std::initializer_list<Names> parts) {
     Names all;
     for (const Names& part : parts)

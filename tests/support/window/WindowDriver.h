@@ -2,13 +2,22 @@
 #ifndef WINDOW_DRIVER_H
 #define WINDOW_DRIVER_H
 
-#include "MainFormApplication.h"
+#include "TMainForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+// Holds back a window's activation while held, as focus-stealing prevention does.
+class HeldActivation : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return held && event->type() == QEvent::WindowActivate;
+    }
+    bool held = true;
+};
 
 // Until the window has shown what it asked the library thread for.
 inline bool WaitForLibrary(TMainForm& form) {

@@ -19,3 +19,15 @@ QStringList SortedPrinterNames(QStringList names) {
     });
     return names;
 }
+
+QString SpoolerSpelling(const QStringList& names, const QString& name) {
+    if (name.isEmpty())
+        return {};
+    if (names.contains(name))
+        return name;
+    for (const QString& listed : names) {
+        if (listed.compare(name, Qt::CaseInsensitive) == 0)
+            return listed;
+    }
+    return {};
+}

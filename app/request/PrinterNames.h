@@ -11,4 +11,8 @@ QStringList SpoolerPrinterNames();
 // them.
 QStringList SortedPrinterNames(QStringList names);
 
+// The spooler's spelling of a printer name given in any case, as CUPS does not tell queue names
+// apart by case; empty when no such printer is listed.
+QString SpoolerSpelling(const QStringList& names, const QString& name);
+
 #endif

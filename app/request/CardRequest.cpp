@@ -17,6 +17,16 @@ QString RequestFailedText(const QString& reason) {
     return QStringLiteral("Request failed: ") + reason;
 }
 
+QString ReasonOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 } // namespace
 
 CardRequest::CardRequest(TQDXPrinter& printer, StatusSink status)
@@ -26,10 +36,8 @@ RequestOutcome CardRequest::Run(const RequestOptions& options) {
     RequestOutcome outcome;
     try {
         RunSteps(options, outcome);
-    } catch (const std::exception& e) {
-        outcome.exception = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        outcome.exception = QStringLiteral("unknown error");
+        outcome.exception = ReasonOf(std::current_exception());
     }
     if (!outcome.exception.isEmpty()) {
         try {
@@ -39,6 +47,15 @@ RequestOutcome CardRequest::Run(const RequestOptions& options) {
         }
     }
     outcome.finalLine = _statusText;
+    return outcome;
+}
+
+RequestOutcome CardRequest::BrokenOff(std::exception_ptr error, const StatusSink& status) {
+    RequestOutcome outcome;
+    outcome.exception = ReasonOf(error);
+    outcome.finalLine = RequestFailedText(outcome.exception);
+    if (status)
+        status(outcome.finalLine);
     return outcome;
 }
 

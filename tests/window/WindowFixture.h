@@ -3,8 +3,8 @@
 #define WINDOW_FIXTURE_H
 
 #include "FakeQdx.h"
-#include "MainFormApplication.h"
 #include "QtPrinting.h"
+#include "TMainForm.h"
 #include "WindowDriver.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The window's controls: positions, sizes, captions, fonts and tab order.
-#include "MainFormApplication.h"
 #include "PrinterComboBox.h"
+#include "TMainForm.h"
 #include "WindowFont.h"
 
 #include <QCheckBox>

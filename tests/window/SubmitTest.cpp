@@ -56,6 +56,9 @@ TEST_F(Window, TheWindowIsBusyAndTakesNoSecondRequestWhileOneRuns) {
     QTest::keyClick(Get<QCheckBox>("chkboxMagEncoder"), Qt::Key_Space);
     EXPECT_FALSE(Get<QCheckBox>("chkboxBack")->isChecked());
     EXPECT_FALSE(Get<QCheckBox>("chkboxMagEncoder")->isChecked());
+    // A click that passes no event (a shortcut, an accessibility tool) reaches Submit itself, which
+    // refuses too.
+    Get<QPushButton>("btnSubmit")->click();
     operatorDone.set_value();
     WaitForLibrary();
 
@@ -100,7 +103,12 @@ TEST_F(Window, ClosingDuringARequestFinishesTheCardThenClosesTheHandleOnce) {
     QTest::qWait(50);
     EXPECT_TRUE(form->isVisible()) << "the window waits for the card";
     EXPECT_EQ(Status(), TMainForm::FinishingCardText());
+    QTest::qWait(50); // a frame and more: the text stays
+    EXPECT_EQ(Status(), TMainForm::FinishingCardText());
+    QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton); // Exit again: still says so
+    EXPECT_EQ(Status(), TMainForm::FinishingCardText());
     printed.set_value();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 10000));
+    EXPECT_EQ(Status(), TMainForm::FinishingCardText()) << "until the window went";
     EXPECT_EQ(CallNames(), Join({kOpen, kBoth, {"QDXCloseHandle"}}));
 }

@@ -35,11 +35,12 @@ protected:
         CardRequest request(*wrapper, [this](const QString& text) { statuses << text; });
         return request.Run({printer, ticked});
     }
-    // A new printer wrapper, as a newly started window holds, and an empty call log.
+    // A new printer wrapper, as a newly started window holds, and an empty call log (the old
+    // wrapper closes the handle it still holds before the log starts).
     void Fresh() {
+        wrapper = std::make_unique<TQDXPrinter>();
         fakeqdx::Reset();
         statuses.clear();
-        wrapper = std::make_unique<TQDXPrinter>();
     }
 
     std::unique_ptr<TQDXPrinter> wrapper = std::make_unique<TQDXPrinter>();

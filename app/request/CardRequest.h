@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 class TQDXPrinter;
@@ -60,6 +61,10 @@ public:
     // Never throws: an exception from the libraries or from memory ends the request with
     // "Request failed: " and its reason, after the jobs closed what they opened.
     RequestOutcome Run(const RequestOptions& options);
+
+    // A request that could not start, because getting it ready threw: the outcome of one that
+    // broke off at once, with its status text written to the sink.
+    static RequestOutcome BrokenOff(std::exception_ptr error, const StatusSink& status);
 
 private:
     void RunSteps(const RequestOptions& options, RequestOutcome& outcome);

@@ -8,9 +8,14 @@
 // Exit status of a command-line run.
 enum CommandLineExit { kAllSucceeded = 0, kStepFailed = 1, kBadUsage = 2, kInterrupted = 130 };
 
-// True when the window program was started with arguments for the command line (not on Windows,
-// where the console program qdx-test-bench-cli runs it).
-bool WantsCommandLine(int argc);
+// The arguments without Qt's own options (-style fusion, -platform offscreen, -session ...), which
+// are Qt's to take.
+QStringList WithoutQtOptions(const QStringList& arguments);
+
+// True when the window program was started with arguments of the program's own, for the command
+// line (not on Windows, where the console program qdx-test-bench-cli runs it). The first argument
+// is the program itself.
+bool WantsCommandLine(const QStringList& arguments);
 
 // Runs the command line given the program's arguments (the first is the program itself). Needs a
 // QCoreApplication. Writes to standard output and standard error; returns the exit status.

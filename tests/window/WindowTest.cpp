@@ -1,6 +1,9 @@
 // The window's layout, start-up, printer list and closing.
+#include "FakeScripts.h"
 #include "WindowFixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -207,6 +210,59 @@ TEST_F(Window, ClosingClosesTheHandleOnlyWhenOneIsOpen) {
         for (const auto& close : closes)
             EXPECT_TRUE(closed.insert(close["handle"].number).second) << "closed twice";
     }
+}
+
+TEST_F(Window, EveryWayOutClosesTheRequestsHandleExactlyOnce) {
+    enum class Way { Exit, LateActivationThenExit, Quit, LateActivationThenQuit };
+    const struct {
+        const char* what;
+        Way way;
+    } cases[] = {
+        {"Exit", Way::Exit},
+        {"the first activation after a request, then Exit", Way::LateActivationThenExit},
+        {"the application quits without a close event", Way::Quit},
+        {"a late activation, then quit", Way::LateActivationThenQuit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        const bool late =
+            c.way == Way::LateActivationThenExit || c.way == Way::LateActivationThenQuit;
+        form = std::make_unique<TMainForm>([] { return QStringList{"Card A"}; });
+        HeldActivation activation;
+        activation.held = late;
+        form->installEventFilter(&activation);
+        form->show();
+        if (!late) {
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        }
+        WaitForLibrary();
+        Pick("Card A");
+        Tick(Ticked::Front);
+        Submit();
+        ASSERT_EQ(Status(), "Printing Successfully completed");
+        if (late) {
+            activation.held = false;
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(form.get(), &activate); // the versions are read again
+            WaitForLibrary();
+        }
+        if (c.way == Way::Exit || c.way == Way::LateActivationThenExit)
+            Exit();
+        form.reset(); // quit: the window goes with the program, no close event
+        EXPECT_EQ(fakeqdx::ClosedHandles(), fakeqdx::HandedOutHandles());
+    }
+}
+
+TEST_F(Window, TheWindowHasItsPlaceBeforeItIsShown) {
+    form = std::make_unique<TMainForm>([] { return QStringList{}; });
+    const QPoint before = form->pos();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 2);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->pos(), before) << "the window moved after it was shown";
 }
 
 namespace {
