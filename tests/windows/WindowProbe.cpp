@@ -127,7 +127,7 @@ class WindowProbePlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "WindowProbe.json")
 public:
-    QObject* create(const QString& /*key*/, const QString& /*specification*/) override {
+    QObject* create(const QString& /*key*/, const QString& /*parameters*/) override {
         const QString path = qEnvironmentVariable("QDX_WINDOW_PROBE");
         return path.isEmpty() ? nullptr : new WindowProbe(path);
     }
