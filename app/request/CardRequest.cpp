@@ -17,7 +17,7 @@ QString RequestFailedText(const QString& reason) {
     return QStringLiteral("Request failed: ") + reason;
 }
 
-QString ReasonOf(std::exception_ptr error) {
+QString ReasonOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -50,7 +50,7 @@ RequestOutcome CardRequest::Run(const RequestOptions& options) {
     return outcome;
 }
 
-RequestOutcome CardRequest::BrokenOff(std::exception_ptr error, const StatusSink& status) {
+RequestOutcome CardRequest::BrokenOff(const std::exception_ptr& error, const StatusSink& status) {
     RequestOutcome outcome;
     outcome.exception = ReasonOf(error);
     outcome.finalLine = RequestFailedText(outcome.exception);

@@ -64,7 +64,7 @@ public:
 
     // A request that could not start, because getting it ready threw: the outcome of one that
     // broke off at once, with its status text written to the sink.
-    static RequestOutcome BrokenOff(std::exception_ptr error, const StatusSink& status);
+    static RequestOutcome BrokenOff(const std::exception_ptr& error, const StatusSink& status);
 
 private:
     void RunSteps(const RequestOptions& options, RequestOutcome& outcome);
