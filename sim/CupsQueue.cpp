@@ -128,6 +128,15 @@ void Cancel(const SpoolTarget& target, int jobId) {
         cupsCancelJob2(http.get(), target.queue.c_str(), jobId, 0);
 }
 
+// Connects to the scheduler and asks after the queue: kOk with the connection open and whether the
+// queue is stopped, or why it cannot be reached or take jobs.
+int32_t ReachQueue(const SpoolTarget& target, Connection& http, bool& stopped) {
+    http = Connect(target.server);
+    if (!http)
+        return kSpoolerUnreachable;
+    return AskQueueState(http.get(), target.queue, stopped);
+}
+
 } // namespace
 
 int32_t CheckQueueName(const std::string& queue) {
@@ -141,22 +150,18 @@ int32_t CheckQueueName(const std::string& queue) {
 }
 
 int32_t CheckQueue(const SpoolTarget& target) {
-    const Connection http = Connect(target.server);
-    if (!http)
-        return kSpoolerUnreachable;
+    Connection http;
     bool stopped = false;
-    if (const int32_t code = AskQueueState(http.get(), target.queue, stopped); code != kOk)
+    if (const int32_t code = ReachQueue(target, http, stopped); code != kOk)
         return code;
     return stopped ? kQueueStopped : kOk;
 }
 
 // The scheduler's Validate-Job does not look at whether the queue takes jobs: asked first.
 int32_t ValidateCardJob(const SpoolTarget& target, const std::string& jobName) {
-    const Connection http = Connect(target.server);
-    if (!http)
-        return kSpoolerUnreachable;
-    bool stopped = false;
-    if (const int32_t code = AskQueueState(http.get(), target.queue, stopped); code != kOk)
+    Connection http;
+    bool stopped = false; // a stopped queue still takes jobs, to print once started again
+    if (const int32_t code = ReachQueue(target, http, stopped); code != kOk)
         return code;
     Ipp request = PrinterRequest(IPP_OP_VALIDATE_JOB, target.queue);
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
