@@ -33,18 +33,17 @@ class CommandLine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         spoolerDir = new TempDir;
-        const std::string folder = (spoolerDir->path() / "cups").string();
-        spoolerStarted = std::system((Spooler() + " start '" + folder +
-                                      "' Virtual_Card_Printer zeta_queue Alpha_Queue >/dev/null")
-                                         .c_str()) == 0;
+        spooler = new PrivateScheduler(spoolerDir->path() / "cups",
+                                       {"Virtual_Card_Printer", "zeta_queue", "Alpha_Queue"});
     }
     // A scheduler that did not start fails every test (GoogleTest would only skip them).
-    void SetUp() override { ASSERT_TRUE(spoolerStarted) << "the private scheduler did not start"; }
+    void SetUp() override {
+        ASSERT_TRUE(spooler->started()) << "the private scheduler did not start";
+    }
     static void TearDownTestSuite() {
-        std::system((Spooler() + " stop '" + (spoolerDir->path() / "cups").string() + "'").c_str());
+        delete spooler;
         delete spoolerDir;
     }
-    static std::string Spooler() { return std::string(QDX_SOURCE_DIR) + "/scripts/spooler"; }
 
     void Start(QProcess& process, const QStringList& arguments,
                const QString& program = QStringLiteral(QDX_PROGRAM)) {
@@ -82,13 +81,13 @@ protected:
     std::vector<fs::path> Cards() const { return CardFolders(out.path() / kPrinter.toStdString()); }
 
     static TempDir* spoolerDir;
-    static bool spoolerStarted;
+    static PrivateScheduler* spooler;
     TempDir out;
     std::vector<std::pair<QString, QString>> settings;
 };
 
 TempDir* CommandLine::spoolerDir = nullptr;
-bool CommandLine::spoolerStarted = false;
+PrivateScheduler* CommandLine::spooler = nullptr;
 
 } // namespace
 

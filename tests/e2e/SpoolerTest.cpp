@@ -15,17 +15,9 @@ using namespace simtest;
 
 TEST(Spooler, QueuesAppearSortedInThePrinterList) {
     TempDir dir;
-    const std::string spooler = std::string(QDX_SOURCE_DIR) + "/scripts/spooler";
-    const std::string folder = (dir.path() / "cups").string();
-    ASSERT_EQ(std::system((spooler + " start '" + folder + "' Zeta_Queue alpha_queue Beta_Queue" +
-                           " >/dev/null")
-                              .c_str()),
-              0);
-    struct Stop {
-        std::string command;
-        ~Stop() { std::system(command.c_str()); }
-    } stop{spooler + " stop '" + folder + "'"};
-    ScopedEnv server("CUPS_SERVER", (folder + "/sock").c_str());
+    const PrivateScheduler scheduler{dir.path() / "cups",
+                                     {"Zeta_Queue", "alpha_queue", "Beta_Queue"}};
+    ASSERT_TRUE(scheduler.started());
 
     // The list is read once, at start-up: a queue added before the first activation (the second
     // initialisation) does not appear.
@@ -33,8 +25,9 @@ TEST(Spooler, QueuesAppearSortedInThePrinterList) {
     TMainForm form;
     form.installEventFilter(&activation);
     form.show();
-    ASSERT_EQ(std::system(
-                  ("lpadmin -h '" + folder + "/sock' -p Added_Later -v file:/dev/null -E").c_str()),
+    ASSERT_EQ(std::system(("PATH=$PATH:/usr/sbin lpadmin -h '" + scheduler.socket() +
+                           "' -p Added_Later -v file:/dev/null -E")
+                              .c_str()),
               0);
     activation.held = false;
     form.activateWindow();

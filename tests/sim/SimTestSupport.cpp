@@ -5,6 +5,7 @@
 #include <cups/cups.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <zbar.h>
 
 using namespace zbar;
@@ -173,7 +174,9 @@ const std::string kSpoolerScript = std::string(QDX_SOURCE_DIR) + "/scripts/spool
 
 PrivateScheduler::PrivateScheduler(const fs::path& folder, const std::vector<std::string>& queues)
     : _folder(folder) {
-    std::string command = kSpoolerScript + " start " + Quoted(folder.string());
+    // Owned by this process: a test that aborts takes its scheduler and folder with it.
+    std::string command = kSpoolerScript + " start --owner " + std::to_string(getpid()) + " " +
+                          Quoted(folder.string());
     for (const std::string& queue : queues)
         command += " " + Quoted(queue);
     _socket = CommandOutput(command + " 2>/dev/null");

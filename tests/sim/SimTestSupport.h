@@ -70,8 +70,8 @@ std::vector<std::filesystem::path> CardFolders(const std::filesystem::path& prin
 // A shell command's standard output; "" when it could not run.
 std::string CommandOutput(const std::string& command);
 
-// A private CUPS scheduler (scripts/spooler) with raw queues, stopped at the end. CUPS_SERVER
-// points at it meanwhile.
+// A private CUPS scheduler (scripts/spooler) with raw queues, stopped at the end, or when this
+// process ends in any other way. CUPS_SERVER points at it meanwhile.
 class PrivateScheduler {
 public:
     PrivateScheduler(const std::filesystem::path& folder, const std::vector<std::string>& queues);
