@@ -1,11 +1,13 @@
 #include "RunReport.h"
 
+#include <QIODevice>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #define QDX_ISATTY _isatty
 #define QDX_FILENO _fileno
 #else
@@ -33,9 +35,34 @@ QString Clock(qint64 ms) {
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-const char* const kClearLine = "\r\033[K";
+// A Windows console takes escape sequences only once asked to (Windows 10 and later); a classic
+// one would show "<-[K" instead.
+bool TerminalTakesEscapeSequences() {
+#ifdef _WIN32
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(console, &mode))
+        return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+#else
+    return true;
+#endif
+}
+
+QString Describe(const char* stream, const QTextStream& text) {
+    const QString reason = text.device() ? text.device()->errorString() : QString();
+    return reason.isEmpty() ? QString::fromLatin1(stream)
+                            : QStringLiteral("%1 (%2)").arg(QLatin1String(stream), reason);
+}
 
 } // namespace
+
+QString ClearLineText(bool escapeSequences, int drawnWidth) {
+    if (escapeSequences)
+        return QStringLiteral("\r\033[K");
+    return QLatin1Char('\r') + QString(drawnWidth, QLatin1Char(' ')) + QLatin1Char('\r');
+}
 
 QString ProgressText(int done, int total, qint64 elapsedMs) {
     const qint64 left = done > 0 ? elapsedMs * (total - done) / done : 0;
@@ -75,6 +102,8 @@ RunReport::RunReport(bool json, int total)
       _linesShareIt(_progress && QDX_ISATTY(QDX_FILENO(stdout))) {
     Utf8(_out);
     Utf8(_err);
+    if (_progress)
+        _escapeSequences = TerminalTakesEscapeSequences();
     _clock.start();
 }
 
@@ -98,8 +127,14 @@ void RunReport::Progress(int done) {
 }
 
 void RunReport::DrawProgress() {
-    _err << kClearLine << _progressText;
+    ClearProgress();
+    _err << _progressText;
     _err.flush();
+    _drawnWidth = std::max(_drawnWidth, static_cast<int>(_progressText.size()));
+}
+
+void RunReport::ClearProgress() {
+    _err << ClearLineText(_escapeSequences, _drawnWidth);
 }
 
 void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>& finalLines,
@@ -139,8 +174,17 @@ void RunReport::EndProgress() {
     if (_progressText.isEmpty())
         return;
     _progressText.clear();
-    _err << kClearLine;
+    ClearProgress();
     _err.flush();
+}
+
+bool RunReport::OutputLost() const {
+    return _out.status() != QTextStream::Ok || _err.status() != QTextStream::Ok;
+}
+
+QString RunReport::OutputLossReason() const {
+    return _out.status() != QTextStream::Ok ? Describe("standard output", _out)
+                                            : Describe("standard error", _err);
 }
 
 void RunReport::Line(const QJsonObject& object) {
@@ -150,7 +194,7 @@ void RunReport::Line(const QJsonObject& object) {
 void RunReport::Line(const QString& text) {
     const bool redraw = _linesShareIt && !_progressText.isEmpty();
     if (redraw) {
-        _err << kClearLine; // the line takes the progress line's place, which moves below it
+        ClearProgress(); // the line takes the progress line's place, which moves below it
         _err.flush();
     }
     _out << text << '\n';

@@ -140,6 +140,13 @@ TEST_F(CommandLine, BadUsageSaysWhatIsWrong) {
          "Virtual_Card_Printer, zeta_queue"},
         {{"--printer", kPrinter, "--repeat", "0"}, "--repeat needs a whole number"},
         {{"--printer", kPrinter, "extra"}, "unexpected argument 'extra'"},
+        // A run that would do nothing must not exit as a card that passed.
+        {{"--printer", kPrinter}, "nothing to do: add --front to print a card, --check"},
+        {{"--printer", kPrinter, "--repeat", "3"}, "nothing to do: add --front"},
+        {{"--printer", kPrinter, "--back"},
+         "--back prints the back of a card with a front: add --front"},
+        {{"--printer", kPrinter, "--back", "--check"},
+         "--back prints the back of a card with a front"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -165,6 +172,60 @@ TEST_F(CommandLine, ListsVersionsHelpAndPrinters) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.join('\n').contains("--repeat <N>"));
     EXPECT_TRUE(run.out.join('\n').contains("--spool"));
+    EXPECT_TRUE(run.out.join('\n').contains("--help-all"));
+    EXPECT_TRUE(run.out.join('\n').contains("3 when the output cannot be written"));
+    // What --help offers works: the same help, and Qt's options for the window.
+    const QStringList help = run.out;
+    run = Program({"--help-all"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.mid(0, help.size()), help);
+    EXPECT_TRUE(run.out.contains("  -style <value>")) << run.out.join('\n').toStdString();
+    EXPECT_TRUE(run.out.contains("  -reverse"));
+}
+
+TEST_F(CommandLine, OutputThatCannotBeWrittenStopsTheRunAfterTheCardInHand) {
+    const struct {
+        const char* what;
+        QString pipeline; // "$0" "$@" is the program with the arguments below
+        QStringList arguments;
+        QString message;
+        size_t cards;
+    } cases[] = {
+        {"a reader that leaves after one line",
+         "\"$0\" \"$@\" | head -1 >/dev/null",
+         {"--printer", kPrinter, "--front", "--check", "--repeat", "20"},
+         "cannot write standard output (Broken pipe); stopped after 1 of 20 requests",
+         1},
+        {"a full disk",
+         "\"$0\" \"$@\" >/dev/full",
+         {"--printer", kPrinter, "--front", "--json", "--repeat", "3"},
+         "cannot write standard output (No space left on device); stopped after 1 of 3 requests",
+         1},
+        {"the printer list",
+         "\"$0\" \"$@\" >/dev/full",
+         {"--list-printers"},
+         "cannot write standard output",
+         0},
+        {"the help", "\"$0\" \"$@\" >/dev/full", {"--help"}, "cannot write standard output", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out.path() / kPrinter.toStdString());
+        // Slow enough that the reader is gone long before a second card could start.
+        settings = {{"QDX_SIM_DELAY_MS", "100"}};
+        const Ran run = Program(
+            QStringList{"-c", "set -o pipefail; " + c.pipeline, QStringLiteral(QDX_PROGRAM)} +
+                c.arguments,
+            QStringLiteral("/bin/bash"));
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        const auto cards = Cards();
+        ASSERT_EQ(cards.size(), c.cards);
+        for (const auto& card : cards) {
+            EXPECT_TRUE(LoadPng(card / "front.png")) << "the card in hand is finished";
+            EXPECT_TRUE(fs::exists(card / "stripe.txt") || !c.arguments.contains("--check"));
+        }
+    }
 }
 
 TEST_F(CommandLine, SpoolHandsTheCardToTheQueueForThatRunOnly) {

@@ -54,6 +54,13 @@ TEST(CommandLineProgress, TimeLeftIsTheTimePerRequestTimesTheRequestsToCome) {
         EXPECT_EQ(ProgressText(c.done, c.total, c.elapsedMs), c.text);
 }
 
+TEST(CommandLineProgress, AConsoleWithoutEscapeSequencesGetsTheLineBlankedWithSpaces) {
+    EXPECT_EQ(ClearLineText(true, 40), "\r\033[K");
+    // A classic Windows console would show the escape as "<-[K": the widest text drawn is covered.
+    EXPECT_EQ(ClearLineText(false, 5), "\r     \r");
+    EXPECT_EQ(ClearLineText(false, 0), "\r\r");
+}
+
 TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
     RequestOutcome opened;
     opened.printerPicked = true;
