@@ -78,8 +78,10 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms) {
                        {"finalLine", o.finalLine},   {"succeeded", o.Succeeded()},
                        {"opened", o.opened},         {"stripe", StepName(o.stripe)},
                        {"print", StepName(o.print)}, {"ms", ms}};
-    if (o.printerPicked && !o.opened && o.exception.isEmpty())
+    if (o.printerPicked && !o.opened && o.exception.isEmpty() && o.refused.isEmpty())
         result.insert("openCode", o.openCode);
+    if (!o.refused.isEmpty())
+        result.insert("refused", o.refused);
     if (o.stripe == Step::Failed)
         result.insert("stripeMessage", o.stripeMessage);
     if (o.print == Step::Failed)

@@ -26,7 +26,8 @@ QString ProgressText(int done, int total, qint64 elapsedMs);
 QString ClearLineText(bool escapeSequences, int drawnWidth);
 
 // A request's result as a JSON object: the open code only when the open check failed, each step's
-// message only when that step failed, the exception only when one broke the request off.
+// message only when that step failed, the exception only when one broke the request off, what the
+// libraries could not be handed only when the request was refused for it.
 QJsonObject ResultObject(int request, const RequestOutcome& outcome, qint64 ms);
 
 class RunReport {

@@ -371,6 +371,41 @@ TEST_F(CommandLine, PrinterNamesAreMatchedWithoutRegardToCase) {
     EXPECT_EQ(Cards().size(), 1u) << "the card goes to the queue as the spooler spells it";
 }
 
+TEST_F(CommandLine, WhatTheLibrariesCannotBeHandedIsRefusedBeforeAnyCall) {
+    // One byte per character would turn Łódź_1 into Aódz_1, a queue of its own here.
+    const QString beyondLatin1 = QStringLiteral(u"\u0141\u00f3d\u017a_1");
+    TempDir spool;
+    const PrivateScheduler scheduler{spool.path() / "cups",
+                                     {beyondLatin1.toStdString(), "A\xc3\xb3"
+                                                                  "dz_1"}};
+    ASSERT_TRUE(scheduler.started());
+    settings = {{"CUPS_SERVER", QString::fromStdString(scheduler.socket())},
+                {"QDX_SIM_SPOOL", "1"}};
+    Ran run = Program({"--printer", beyondLatin1, "--front", "--check"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringList{"Printer name has characters the card libraries cannot take: " +
+                                   beyondLatin1});
+    EXPECT_TRUE(fs::is_empty(out.path())) << "no card, on no printer";
+    EXPECT_EQ(scheduler.JobCount(), 0u);
+
+    // The program in a folder beyond Latin-1: the picture's path could not be handed over.
+    settings.clear();
+    const fs::path folder = out.path() / u8"\u0416\u0443\u043a";
+    fs::create_directories(folder);
+    fs::copy_file(QDX_PROGRAM, folder / "qdx-test-bench");
+    const QString program = QString::fromStdString((folder / "qdx-test-bench").string());
+    run = Program({"--printer", kPrinter, "--front"}, program);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out,
+              QStringList{"Picture folder has characters the card libraries cannot take: " +
+                          QString::fromStdString(folder.string())});
+    EXPECT_TRUE(Cards().empty());
+    // The stripe needs no picture.
+    run = Program({"--printer", kPrinter, "--check"}, program);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.value(run.out.size() - 1), "Front must be checked for printing");
+}
+
 TEST_F(CommandLine, NoSpoolerListsNoPrintersAndSaysSo) {
     TempDir nowhere;
     settings = {{"CUPS_SERVER", QString::fromStdString((nowhere.path() / "no-sock").string())}};

@@ -87,6 +87,11 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
     threw.opened = false;
     threw.exception = "std::bad_alloc";
 
+    RequestOutcome refused;
+    refused.printerPicked = true;
+    refused.refused =
+        "Printer name has characters the card libraries cannot take: \u0141\u00f3d\u017a_1";
+
     const struct {
         const char* what;
         RequestOutcome outcome;
@@ -97,6 +102,7 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         {"the stripe failed", stripeFailed, {"stripeMessage"}},
         {"the print failed", printFailed, {"printMessage"}},
         {"an exception", threw, {"exception"}},
+        {"refused before any call", refused, {"refused"}},
         {"no printer", RequestOutcome{}, {}},
     };
     const QStringList always = {"event",  "request", "finalLine", "succeeded",
@@ -117,6 +123,10 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         }
         if (c.keys.contains("printMessage")) {
             EXPECT_EQ(result.value("printMessage").toString(), "Printing DrawLine Error: 9");
+        }
+        if (c.keys.contains("refused")) {
+            EXPECT_EQ(result.value("refused").toString(), c.outcome.refused);
+            EXPECT_FALSE(result.value("succeeded").toBool());
         }
     }
 }
