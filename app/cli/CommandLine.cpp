@@ -59,6 +59,13 @@ int Usage(const QString& message) {
     return kBadUsage;
 }
 
+int SpoolerUnreachable() {
+    QTextStream err(stderr);
+    Utf8(err) << QCoreApplication::applicationName() << ": " << ReadSpoolerListing().problem
+              << '\n';
+    return kStepFailed;
+}
+
 // What the run wrote, or why it stopped writing.
 int Written(QTextStream& out) {
     out.flush();
@@ -212,6 +219,8 @@ int RunCommandLine(const QStringList& arguments) {
     if (parser.isSet(spool))
         qputenv("QDX_SIM_SPOOL", "1"); // read by the virtual printer at each call
     if (parser.isSet(listPrinters)) {
+        if (!ReadSpoolerListing().problem.isEmpty())
+            return SpoolerUnreachable();
         const QStringList names = SortedPrinterNames(SpoolerPrinterNames());
         if (names.isEmpty())
             QTextStream(stderr) << QCoreApplication::applicationName()
@@ -242,6 +251,8 @@ int RunCommandLine(const QStringList& arguments) {
         return Usage(QStringLiteral("nothing to do: add --front to print a card, --check to encode "
                                     "and verify its stripe, or both"));
 
+    if (!ReadSpoolerListing().problem.isEmpty())
+        return SpoolerUnreachable(); // not the caller's mistake: no usage code
     RequestOptions options;
     const QStringList known = SortedPrinterNames(SpoolerPrinterNames());
     options.printer = SpoolerSpelling(known, parser.value(printer));

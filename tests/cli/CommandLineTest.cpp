@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -406,13 +408,49 @@ TEST_F(CommandLine, WhatTheLibrariesCannotBeHandedIsRefusedBeforeAnyCall) {
     EXPECT_EQ(run.out.value(run.out.size() - 1), "Front must be checked for printing");
 }
 
-TEST_F(CommandLine, NoSpoolerListsNoPrintersAndSaysSo) {
-    TempDir nowhere;
-    settings = {{"CUPS_SERVER", QString::fromStdString((nowhere.path() / "no-sock").string())}};
-    const Ran run = Program({"--list-printers"});
+TEST_F(CommandLine, ASpoolerWithoutPrintersOrOutOfReachSaysSo) {
+    TempDir spool;
+    const PrivateScheduler empty{spool.path() / "cups", {}};
+    ASSERT_TRUE(empty.started());
+    settings = {{"CUPS_SERVER", QString::fromStdString(empty.socket())}};
+    Ran run = Program({"--list-printers"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(run.err, "qdx-test-bench: the spooler lists no printers\n");
+
+    // A scheduler that is down, and one that takes the connection and never answers: neither is
+    // the caller's mistake, and neither holds the program up for long.
+    const QString down = QString::fromStdString((spool.path() / "no-sock").string());
+    const QString mute = QString::fromStdString((spool.path() / "mute-sock").string());
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", mute.toLocal8Bit().constData());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listening, 16), 0); // connections wait in the backlog, never answered
+    const struct {
+        QString server;
+        QStringList arguments;
+        QString reason;
+    } cases[] = {
+        {down, {"--list-printers"}, ": "},
+        {down, {"--printer", kPrinter, "--front"}, ": "},
+        {mute, {"--list-printers"}, ": no answer within 5 s"},
+        {mute, {"--printer", kPrinter, "--front"}, ": no answer within 5 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.server + " " + c.arguments.join(' ')).toStdString());
+        settings = {{"CUPS_SERVER", c.server}};
+        run = Program(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(
+            "qdx-test-bench: cannot reach the print spooler (CUPS_SERVER=" + c.server + ")" +
+            c.reason))
+            << run.err.toStdString();
+    }
+    close(listening);
+    EXPECT_TRUE(Cards().empty());
 }
 
 namespace {
