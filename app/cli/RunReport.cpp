@@ -7,6 +7,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX // std::max below, not the macro
+#endif
 #include <windows.h>
 #define QDX_ISATTY _isatty
 #define QDX_FILENO _fileno
