@@ -156,6 +156,8 @@ std::string SafePathComponent(const std::string& printerName) {
 }
 
 fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, const Card& card) {
+    if (outputDir.empty())
+        return {}; // no output folder: nothing may land in the working folder instead
     std::error_code ec;
     fs::create_directories(outputDir, ec);
     const fs::path printerDir = outputDir / SafePathComponent(printerName);
