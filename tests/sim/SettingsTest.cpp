@@ -56,6 +56,8 @@ TEST(ParseSettings, ValidValues) {
     EXPECT_EQ(s.cupsServer, "/run/private/sock");
     EXPECT_FALSE(Parse({{"QDX_SIM_SPOOL", "0"}}, problems).spool);
     EXPECT_FALSE(Parse({}, problems).spool);
+    for (const int ms : {0, 60000}) // the whole documented range; one more is refused below
+        EXPECT_EQ(Parse({{"QDX_SIM_DELAY_MS", std::to_string(ms)}}, problems).delayMs, ms);
     EXPECT_TRUE(problems.empty());
 }
 
@@ -159,10 +161,22 @@ TEST(Settings, FaultsMakeTheNamedCallFail) {
     ASSERT_EQ(QDXGDIInitGraphics("Faulty", &hDC, &err), 1);
     std::vector<int32_t> codes;
     for (int i = 0; i < 3; ++i) {
+        // Another setting changing between the calls does not restart the count.
+        ScopedEnv unrelated("QDX_SIM_OFFLINE", i == 1 ? "Elsewhere" : nullptr);
         QDXGDIClearGraphics(&err);
         codes.push_back(err);
     }
     EXPECT_EQ(codes, (std::vector<int32_t>{0, 12, 0}));
+    {
+        // A new fault list counts from its own start.
+        ScopedEnv again("QDX_SIM_FAIL", "QDXGDIClearGraphics=13@2");
+        codes.clear();
+        for (int i = 0; i < 2; ++i) {
+            QDXGDIClearGraphics(&err);
+            codes.push_back(err);
+        }
+        EXPECT_EQ(codes, (std::vector<int32_t>{0, 13}));
+    }
     QDXGDICloseGraphics(hDC, &err);
     {
         // A failing close still releases: the handle is gone all the same.
