@@ -65,10 +65,13 @@ private:
     std::string _said;
 };
 
-// Runs a command in a PID namespace of its own. With a shell in front, the command is not the
+// Runs a command in a PID namespace of its own (in a user namespace of its own too, where only
+// that lets an account other than root make one). With a shell in front, the command is not the
 // namespace's first process, so two such writers do not share a process id.
 std::vector<std::string> InOwnPidNamespace(std::vector<std::string> command, bool shellInFront) {
     std::vector<std::string> argv = {"unshare", "--pid", "--fork"};
+    if (geteuid() != 0)
+        argv.insert(argv.begin() + 1, {"--user", "--map-root-user"});
     if (shellInFront) {
         for (const char* word : {"sh", "-c", "\"$0\" \"$@\"; exit $?"})
             argv.push_back(word);
@@ -81,7 +84,7 @@ std::vector<std::string> InOwnPidNamespace(std::vector<std::string> command, boo
 
 TEST(SharedOutput, WritersInSeparatePidNamespacesLoseNothing) {
     {
-        Child probe({"unshare", "--pid", "--fork", "true"});
+        Child probe(InOwnPidNamespace({"true"}, false));
         const int code = probe.Wait();
         ASSERT_NE(code, 127) << "unshare (util-linux) is not installed";
         if (code != 0)
