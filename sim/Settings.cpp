@@ -1,8 +1,11 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <limits>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace qdxsim {
 namespace {
@@ -30,13 +33,25 @@ template <typename Int> bool ParseInt(const std::string& text, Int& value) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-std::filesystem::path DefaultOutputDir(const EnvLookup& env) {
+// Empty when no home is known: a guessed shared folder (/tmp) is one another account can prepare.
+std::filesystem::path DefaultOutputDir(const EnvLookup& env, const AccountHomeLookup& accountHome,
+                                       std::vector<std::string>& problems) {
     const char* state = env("XDG_STATE_HOME");
     if (state && *state == '/')
         return std::filesystem::path(state) / "qdx-virtual-printer";
-    const char* home = env("HOME");
-    const std::filesystem::path base = home && *home ? home : "/tmp";
-    return base / ".local" / "state" / "qdx-virtual-printer";
+    std::string home;
+    if (const char* variable = env("HOME"); variable && *variable)
+        home = variable;
+    else if (std::optional<std::string> account = accountHome();
+             account && !account->empty() && account->front() == '/')
+        home = *account;
+    if (home.empty()) {
+        problems.push_back(
+            "no output folder: HOME is not set and the user database gives user id " +
+            std::to_string(geteuid()) + " no home folder; set QDX_SIM_OUTPUT");
+        return {};
+    }
+    return std::filesystem::path(home) / ".local" / "state" / "qdx-virtual-printer";
 }
 
 void ParseFaults(const std::string& value, Settings& settings, std::vector<std::string>& problems) {
@@ -99,6 +114,19 @@ void ParseStripe(const std::string& value, Settings& settings, std::vector<std::
 
 } // namespace
 
+std::optional<std::string> EffectiveUsersHome() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    int error;
+    while ((error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found || !found->pw_dir)
+        return std::nullopt;
+    return std::string(found->pw_dir);
+}
+
 const std::vector<std::string>& LibraryFunctionNames() {
     static const std::vector<std::string> names = {
         "QDXGetHandle",        "QDXCloseHandle",      "QDXPRNEjectCard",      "QDXPRNReadMag",
@@ -108,13 +136,14 @@ const std::vector<std::string>& LibraryFunctionNames() {
     return names;
 }
 
-Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems) {
+Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems,
+                       const AccountHomeLookup& accountHome) {
     Settings settings;
     const char* output = env("QDX_SIM_OUTPUT");
     if (output && *output)
         settings.outputDir = output;
     else
-        settings.outputDir = DefaultOutputDir(env);
+        settings.outputDir = DefaultOutputDir(env, accountHome, problems);
 
     if (const char* offline = env("QDX_SIM_OFFLINE"))
         settings.offline = Split(offline, ';');

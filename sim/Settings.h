@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,17 @@ struct Settings {
 
 // Looks a variable up; nullptr when it is not set.
 using EnvLookup = std::function<const char*(const char*)>;
+// The home folder the user database gives the account; nullopt when there is none.
+using AccountHomeLookup = std::function<std::optional<std::string>()>;
 
-// Malformed values are left out and described in problems, one text each.
-Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems);
+// The effective user's home folder from the user database.
+std::optional<std::string> EffectiveUsersHome();
+
+// Malformed values are left out and described in problems, one text each. Without HOME the
+// default output folder is under the account's home; with no home anywhere there is no output
+// folder (an empty path), and problems says why.
+Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems,
+                       const AccountHomeLookup& accountHome = EffectiveUsersHome);
 
 // The names of the sixteen library functions.
 const std::vector<std::string>& LibraryFunctionNames();
