@@ -164,6 +164,31 @@ TEST_F(Window, TypedTextSelectsTheFirstPrinterItBegins) {
         EXPECT_EQ(edit->text(), "Office Laser") << typed.toStdString();
         EXPECT_EQ(edit->selectedText(), QString("Office Laser").mid(typed.size()));
     }
+    // A key typed in the middle edits the text in place: nothing is completed, the cursor stays
+    // after the key, and the pick follows the text as for any key.
+    const struct {
+        const char* before;
+        int cursor;
+        const char* key;
+        QString after;
+        QString selected; // empty: nothing selected
+    } middle[] = {
+        {"Crd Front", 1, "a", "Card Front", "Card Front"},
+        {"ard printer", 0, "c", "card printer", "card printer 1"},
+        {"Ofice", 1, "f", "Office", "Office Laser"},
+        {"Card Pinter 9", 6, "r", "Card Printer 9", ""},
+    };
+    for (const auto& c : middle) {
+        SCOPED_TRACE(c.before);
+        Pick("Office Laser");
+        edit->setText(c.before);
+        edit->setCursorPosition(c.cursor);
+        QTest::keyClicks(edit, c.key);
+        EXPECT_EQ(edit->text(), c.after);
+        EXPECT_EQ(edit->cursorPosition(), c.cursor + 1);
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_EQ(Printers()->itemText(Printers()->currentIndex()), c.selected);
+    }
     // Backspace removes the completion without completing again, and what is left picks nothing
     // unless it names a printer whole.
     edit->clear();
