@@ -218,24 +218,32 @@ TEST_F(Runner, EveryWayOutClosesTheRequestsHandleExactlyOnce) {
         {"destroyed without a close (the application quit)", End::Destroyed},
         {"a late version read, then destroyed", End::VersionReadThenDestroyed},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Reset();
-        {
-            RequestRunner runner;
-            runner.ReadVersions();
-            ASSERT_TRUE(runner.Submit({kPrinter, Ticked::Front}));
-            ASSERT_TRUE(WaitUntilIdle(runner));
-            ASSERT_EQ(Count("QDXCloseHandle"), 0) << "the request leaves its handle open";
-            if (c.end == End::VersionReadThenClose || c.end == End::VersionReadThenDestroyed) {
+    // A close that throws is tried all the same, and the face still hears it may go.
+    for (const bool closeThrows : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (closeThrows ? ", the close throws" : ""));
+            Reset();
+            if (closeThrows)
+                Script("QDXCloseHandle", Throws());
+            {
+                RequestRunner runner;
+                Heard heard(runner);
                 runner.ReadVersions();
+                ASSERT_TRUE(runner.Submit({kPrinter, Ticked::Front}));
                 ASSERT_TRUE(WaitUntilIdle(runner));
+                ASSERT_EQ(Count("QDXCloseHandle"), 0) << "the request leaves its handle open";
+                if (c.end == End::VersionReadThenClose || c.end == End::VersionReadThenDestroyed) {
+                    runner.ReadVersions();
+                    ASSERT_TRUE(WaitUntilIdle(runner));
+                }
+                if (c.end == End::Close || c.end == End::VersionReadThenClose) {
+                    runner.Close();
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.closed > 0; }, 20000));
+                    EXPECT_FALSE(runner.IsWorking());
+                    EXPECT_EQ(heard.closed, 1);
+                }
             }
-            if (c.end == End::Close || c.end == End::VersionReadThenClose) {
-                runner.Close();
-                ASSERT_TRUE(WaitUntilIdle(runner));
-            }
+            EXPECT_EQ(ClosedHandles(), HandedOutHandles());
         }
-        EXPECT_EQ(ClosedHandles(), HandedOutHandles());
     }
 }

@@ -248,35 +248,40 @@ TEST_F(Window, EveryWayOutClosesTheRequestsHandleExactlyOnce) {
         {"the application quits without a close event", Way::Quit},
         {"a late activation, then quit", Way::LateActivationThenQuit},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Restart();
-        const bool late =
-            c.way == Way::LateActivationThenExit || c.way == Way::LateActivationThenQuit;
-        form = std::make_unique<TMainForm>([] { return QStringList{"Card A"}; });
-        HeldActivation activation;
-        activation.held = late;
-        form->installEventFilter(&activation);
-        form->show();
-        if (!late) {
-            form->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        }
-        WaitForLibrary();
-        Pick("Card A");
-        Tick(Ticked::Front);
-        Submit();
-        ASSERT_EQ(Status(), "Printing Successfully completed");
-        if (late) {
-            activation.held = false;
-            QEvent activate(QEvent::WindowActivate);
-            QCoreApplication::sendEvent(form.get(), &activate); // the versions are read again
+    // A close that throws is tried all the same, and the window still goes.
+    for (const bool closeThrows : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (closeThrows ? ", the close throws" : ""));
+            Restart();
+            if (closeThrows)
+                fakeqdx::Script("QDXCloseHandle", fakeqdx::Throws());
+            const bool late =
+                c.way == Way::LateActivationThenExit || c.way == Way::LateActivationThenQuit;
+            form = std::make_unique<TMainForm>([] { return QStringList{"Card A"}; });
+            HeldActivation activation;
+            activation.held = late;
+            form->installEventFilter(&activation);
+            form->show();
+            if (!late) {
+                form->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            }
             WaitForLibrary();
+            Pick("Card A");
+            Tick(Ticked::Front);
+            Submit();
+            ASSERT_EQ(Status(), "Printing Successfully completed");
+            if (late) {
+                activation.held = false;
+                QEvent activate(QEvent::WindowActivate);
+                QCoreApplication::sendEvent(form.get(), &activate); // the versions are read again
+                WaitForLibrary();
+            }
+            if (c.way == Way::Exit || c.way == Way::LateActivationThenExit)
+                Exit();   // the window goes
+            form.reset(); // quit: the window goes with the program, no close event
+            EXPECT_EQ(fakeqdx::ClosedHandles(), fakeqdx::HandedOutHandles());
         }
-        if (c.way == Way::Exit || c.way == Way::LateActivationThenExit)
-            Exit();
-        form.reset(); // quit: the window goes with the program, no close event
-        EXPECT_EQ(fakeqdx::ClosedHandles(), fakeqdx::HandedOutHandles());
     }
 }
 
