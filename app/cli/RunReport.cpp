@@ -1,11 +1,16 @@
 #include "RunReport.h"
 
+#include <QIODevice>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
 
 #ifdef _WIN32
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX // std::max below, not the macro
+#endif
+#include <windows.h>
 #define QDX_ISATTY _isatty
 #define QDX_FILENO _fileno
 #else
@@ -33,9 +38,34 @@ QString Clock(qint64 ms) {
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-const char* const kClearLine = "\r\033[K";
+// A Windows console takes escape sequences only once asked to (Windows 10 and later); a classic
+// one would show "<-[K" instead.
+bool TerminalTakesEscapeSequences() {
+#ifdef _WIN32
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(console, &mode))
+        return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+#else
+    return true;
+#endif
+}
+
+QString Describe(const char* stream, const QTextStream& text) {
+    const QString reason = text.device() ? text.device()->errorString() : QString();
+    return reason.isEmpty() ? QString::fromLatin1(stream)
+                            : QStringLiteral("%1 (%2)").arg(QLatin1String(stream), reason);
+}
 
 } // namespace
+
+QString ClearLineText(bool escapeSequences, int drawnWidth) {
+    if (escapeSequences)
+        return QStringLiteral("\r\033[K");
+    return QLatin1Char('\r') + QString(drawnWidth, QLatin1Char(' ')) + QLatin1Char('\r');
+}
 
 QString ProgressText(int done, int total, qint64 elapsedMs) {
     const qint64 left = done > 0 ? elapsedMs * (total - done) / done : 0;
@@ -51,8 +81,10 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms) {
                        {"finalLine", o.finalLine},   {"succeeded", o.Succeeded()},
                        {"opened", o.opened},         {"stripe", StepName(o.stripe)},
                        {"print", StepName(o.print)}, {"ms", ms}};
-    if (o.printerPicked && !o.opened && o.exception.isEmpty())
+    if (o.printerPicked && !o.opened && o.exception.isEmpty() && o.refused.isEmpty())
         result.insert("openCode", o.openCode);
+    if (!o.refused.isEmpty())
+        result.insert("refused", o.refused);
     if (o.stripe == Step::Failed)
         result.insert("stripeMessage", o.stripeMessage);
     if (o.print == Step::Failed)
@@ -86,6 +118,8 @@ RunReport::RunReport(bool json, int total)
       _linesShareIt(_progress && QDX_ISATTY(QDX_FILENO(stdout))) {
     Utf8(_out);
     Utf8(_err);
+    if (_progress)
+        _escapeSequences = TerminalTakesEscapeSequences();
     _clock.start();
 }
 
@@ -109,8 +143,14 @@ void RunReport::Progress(int done) {
 }
 
 void RunReport::DrawProgress() {
-    _err << kClearLine << _progressText;
+    ClearProgress();
+    _err << _progressText;
     _err.flush();
+    _drawnWidth = std::max(_drawnWidth, static_cast<int>(_progressText.size()));
+}
+
+void RunReport::ClearProgress() {
+    _err << ClearLineText(_escapeSequences, _drawnWidth);
 }
 
 void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>& finalLines,
@@ -147,8 +187,17 @@ void RunReport::EndProgress() {
     if (_progressText.isEmpty())
         return;
     _progressText.clear();
-    _err << kClearLine;
+    ClearProgress();
     _err.flush();
+}
+
+bool RunReport::OutputLost() const {
+    return _out.status() != QTextStream::Ok || _err.status() != QTextStream::Ok;
+}
+
+QString RunReport::OutputLossReason() const {
+    return _out.status() != QTextStream::Ok ? Describe("standard output", _out)
+                                            : Describe("standard error", _err);
 }
 
 void RunReport::Line(const QJsonObject& object) {
@@ -158,7 +207,7 @@ void RunReport::Line(const QJsonObject& object) {
 void RunReport::Line(const QString& text) {
     const bool redraw = _linesShareIt && !_progressText.isEmpty();
     if (redraw) {
-        _err << kClearLine; // the line takes the progress line's place, which moves below it
+        ClearProgress(); // the line takes the progress line's place, which moves below it
         _err.flush();
     }
     _out << text << '\n';

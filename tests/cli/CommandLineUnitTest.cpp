@@ -54,6 +54,13 @@ TEST(CommandLineProgress, TimeLeftIsTheTimePerRequestTimesTheRequestsToCome) {
         EXPECT_EQ(ProgressText(c.done, c.total, c.elapsedMs), c.text);
 }
 
+TEST(CommandLineProgress, AConsoleWithoutEscapeSequencesGetsTheLineBlankedWithSpaces) {
+    EXPECT_EQ(ClearLineText(true, 40), "\r\033[K");
+    // A classic Windows console would show the escape as "<-[K": the widest text drawn is covered.
+    EXPECT_EQ(ClearLineText(false, 5), "\r     \r");
+    EXPECT_EQ(ClearLineText(false, 0), "\r\r");
+}
+
 TEST(CommandLineSummary, TimesAreTheShortestMedianAndLongestWhateverTheOrder) {
     const struct {
         const char* what;
@@ -103,6 +110,11 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
     threw.opened = false;
     threw.exception = "std::bad_alloc";
 
+    RequestOutcome refused;
+    refused.printerPicked = true;
+    refused.refused =
+        "Printer name has characters the card libraries cannot take: \u0141\u00f3d\u017a_1";
+
     const struct {
         const char* what;
         RequestOutcome outcome;
@@ -113,6 +125,7 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         {"the stripe failed", stripeFailed, {"stripeMessage"}},
         {"the print failed", printFailed, {"printMessage"}},
         {"an exception", threw, {"exception"}},
+        {"refused before any call", refused, {"refused"}},
         {"no printer", RequestOutcome{}, {}},
     };
     const QStringList always = {"event",  "request", "finalLine", "succeeded",
@@ -133,6 +146,10 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         }
         if (c.keys.contains("printMessage")) {
             EXPECT_EQ(result.value("printMessage").toString(), "Printing DrawLine Error: 9");
+        }
+        if (c.keys.contains("refused")) {
+            EXPECT_EQ(result.value("refused").toString(), c.outcome.refused);
+            EXPECT_FALSE(result.value("succeeded").toBool());
         }
     }
 }
