@@ -94,6 +94,17 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms) {
     return result;
 }
 
+RequestTimes SummaryTimes(std::vector<qint64> times) {
+    if (times.empty())
+        return {};
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    const qint64 median = times.size() % 2 == 1
+                              ? times[middle]
+                              : times[middle - 1] + (times[middle] - times[middle - 1]) / 2;
+    return {times.front(), median, times.back()};
+}
+
 QTextStream& Utf8(QTextStream& stream) {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     stream.setCodec("UTF-8");
@@ -144,10 +155,7 @@ void RunReport::ClearProgress() {
 
 void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>& finalLines,
                         std::vector<qint64> times, int succeeded) {
-    std::sort(times.begin(), times.end());
-    const qint64 shortest = times.empty() ? 0 : times.front();
-    const qint64 longest = times.empty() ? 0 : times.back();
-    const qint64 median = times.empty() ? 0 : times[times.size() / 2];
+    const RequestTimes summary = SummaryTimes(std::move(times));
     if (_json) {
         QJsonObject lines;
         for (const auto& [line, count] : finalLines)
@@ -158,9 +166,9 @@ void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>
                          {"succeeded", succeeded},
                          {"interrupted", interrupted},
                          {"finalLines", lines},
-                         {"shortestMs", shortest},
-                         {"medianMs", median},
-                         {"longestMs", longest}});
+                         {"shortestMs", summary.shortest},
+                         {"medianMs", summary.median},
+                         {"longestMs", summary.longest}});
         return;
     }
     Line(
@@ -170,9 +178,9 @@ void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>
     for (const auto& [line, count] : finalLines)
         Line(QStringLiteral("%1  %2").arg(count, 6).arg(line));
     Line(QStringLiteral("Request time: shortest %1 ms, median %2 ms, longest %3 ms")
-             .arg(shortest)
-             .arg(median)
-             .arg(longest));
+             .arg(summary.shortest)
+             .arg(summary.median)
+             .arg(summary.longest));
 }
 
 void RunReport::EndProgress() {

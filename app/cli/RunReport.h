@@ -30,6 +30,17 @@ QString ClearLineText(bool escapeSequences, int drawnWidth);
 // libraries could not be handed only when the request was refused for it.
 QJsonObject ResultObject(int request, const RequestOutcome& outcome, qint64 ms);
 
+// The summary's request times. The median of an even number of times is the mean of the two middle
+// ones, rounded down to the millisecond.
+struct RequestTimes {
+    qint64 shortest = 0;
+    qint64 median = 0;
+    qint64 longest = 0;
+};
+
+// The times in the order the requests ended (any order); all 0 when there are none.
+RequestTimes SummaryTimes(std::vector<qint64> times);
+
 class RunReport {
 public:
     RunReport(bool json, int total);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -347,6 +348,32 @@ TEST_F(CommandLine, TheConsoleProgramRunsTheSameCommandLine) {
     EXPECT_EQ(run.out, (QStringList{"Got handle to driver", "Printing front only",
                                     "Printing Successfully completed"}));
     EXPECT_EQ(Program({}, QStringLiteral(QDX_CONSOLE_PROGRAM)).exitCode, 2) << "no --printer";
+}
+
+TEST_F(CommandLine, ACloseThatThrowsAtTheEndStillEndsTheRunAsItsRequestsDid) {
+    // The close at the end of a run is quiet: a close that throws is tried once, and the run still
+    // ends with its summary and the exit status of its requests, in both programs.
+    TempDir notes;
+    const fs::path closes = notes.path() / "closes";
+    QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    sanitizer += QStringLiteral(":verify_asan_link_order=0"); // the throwing close comes first
+    settings = {{"LD_PRELOAD", QStringLiteral(QDX_CLOSE_THAT_THROWS)},
+                {"QDX_TEST_CLOSE_LOG", QString::fromStdString(closes.string())},
+                {"ASAN_OPTIONS", sanitizer}};
+    for (const char* program : {QDX_PROGRAM, QDX_CONSOLE_PROGRAM}) {
+        SCOPED_TRACE(program);
+        fs::remove(closes);
+        const Ran run =
+            Program({"--printer", kPrinter, "--front", "--json"}, QString::fromUtf8(program));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const std::string tried = ReadTextFile(closes);
+        EXPECT_EQ(std::count(tried.begin(), tried.end(), '\n'), 1) << "the close was tried once";
+        ASSERT_FALSE(run.out.isEmpty());
+        const QJsonObject summary = QJsonDocument::fromJson(run.out.last().toUtf8()).object();
+        EXPECT_EQ(summary.value("event").toString(), "summary") << run.out.last().toStdString();
+        EXPECT_EQ(summary.value("succeeded").toInt(), 1);
+    }
+    EXPECT_EQ(Cards().size(), 2u);
 }
 
 TEST_F(CommandLine, QtsOwnOptionsOpenTheWindowAndTheProgramsRunTheCommandLine) {
