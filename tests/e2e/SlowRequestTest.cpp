@@ -1,10 +1,11 @@
 // The window on a virtual printer that takes its time over every call, as a real one does: the
 // window keeps running, shows each step as it is written, and closing waits for the card.
-#include "Core.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
 #include "TMainForm.h"
 #include "WindowDriver.h"
+#include "control/Control.h"
+#include "printer/Printers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,7 +51,7 @@ private:
 
 class SlowPrinter : public ::testing::Test {
 protected:
-    void SetUp() override { qdxsim::Core::Instance().Reset(); }
+    void SetUp() override { qdxsim::Printers::Instance().Reset(); }
 
     TempDir out;
     ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
@@ -81,9 +82,10 @@ TEST_F(SlowPrinter, TheWindowShowsEachStepAndKeepsRunning) {
 }
 
 TEST_F(SlowPrinter, ClosingDuringARequestFinishesTheCardAndEndsTheProgram) {
-    qdxsim::Core& core = qdxsim::Core::Instance();
-    const int closesBefore = core.CallCount("QDXCloseHandle");
-    const int opensBefore = core.CallsEndedWith("QDXGetHandle", 0);
+    qdxsim::Printers& printers = qdxsim::Printers::Instance();
+    qdxsim::Control& control = qdxsim::Control::Instance();
+    const int closesBefore = control.CallCount("QDXCloseHandle");
+    const int opensBefore = control.CallsEndedWith("QDXGetHandle", 0);
     TMainForm form([] { return QStringList{kPrinter}; });
     ASSERT_TRUE(PrepareRequest(form, kPrinter, Ticked::Front | Ticked::Back));
     QTest::mouseClick(form.findChild<QPushButton*>("btnSubmit"), Qt::LeftButton);
@@ -105,8 +107,8 @@ TEST_F(SlowPrinter, ClosingDuringARequestFinishesTheCardAndEndsTheProgram) {
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_TRUE(LoadPng(cards[0] / "front.png"));
     EXPECT_TRUE(LoadPng(cards[0] / "back.png"));
-    EXPECT_EQ(core.CallsEndedWith("QDXGetHandle", 0) - opensBefore, 1);
-    EXPECT_EQ(core.CallCount("QDXCloseHandle") - closesBefore, 1);
-    EXPECT_EQ(core.OpenHandleCount(), 0u);
-    EXPECT_EQ(core.OpenGraphicsCount(), 0u);
+    EXPECT_EQ(control.CallsEndedWith("QDXGetHandle", 0) - opensBefore, 1);
+    EXPECT_EQ(control.CallCount("QDXCloseHandle") - closesBefore, 1);
+    EXPECT_EQ(printers.OpenHandleCount(), 0u);
+    EXPECT_EQ(printers.OpenGraphicsCount(), 0u);
 }

@@ -1,7 +1,7 @@
 // What the virtual printer draws, and the drawing calls it refuses.
-#include "Core.h"
-#include "Errors.h"
 #include "SimTestSupport.h"
+#include "base/Errors.h"
+#include "printer/Printers.h"
 #include "qdx_api.h"
 
 #include <cmath>
@@ -18,7 +18,7 @@ namespace {
 class Drawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        qdxsim::Core::Instance().Reset();
+        qdxsim::Printers::Instance().Reset();
         int32_t err = -1;
         ASSERT_EQ(QDXGDIInitGraphics(printer.c_str(), &hDC, &err), 1);
     }

@@ -1,6 +1,6 @@
 // Printer handles and graphics contexts of the virtual printer.
-#include "Errors.h"
 #include "SimTestSupport.h"
+#include "base/Errors.h"
 #include "qdx_api.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The one list of the libraries' sixteen functions, which the settings check fault rules against,
 // is what the libraries export and what our .def files give the Windows import libraries.
-#include "Settings.h"
+#include "control/Settings.h"
 
 #include <dlfcn.h>
 #include <fstream>

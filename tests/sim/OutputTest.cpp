@@ -1,9 +1,9 @@
 // Where the virtual printer's cards go, and when.
-#include "CairoHandles.h"
-#include "CardOutput.h"
-#include "Core.h"
-#include "Errors.h"
 #include "SimTestSupport.h"
+#include "base/Errors.h"
+#include "delivery/CardOutput.h"
+#include "draw/CairoHandles.h"
+#include "printer/Printers.h"
 #include "qdx_api.h"
 
 #include <csignal>
@@ -54,7 +54,7 @@ void LeaveACardAndExit(const char* printer) {
 
 class Output : public ::testing::Test {
 protected:
-    void SetUp() override { Core::Instance().Reset(); }
+    void SetUp() override { Printers::Instance().Reset(); }
 
     TempDir root;
     fs::path out = root.path() / "cards";

@@ -1,9 +1,10 @@
 // The printed side's PNG writer: every pixel as drawn, readable by libpng and gdk-pixbuf, and no
 // more than twice the bytes of cairo's own writer.
-#include "PngEncoder.h"
-#include "CardCanvas.h"
-#include "Errors.h"
+#include "draw/PngEncoder.h"
 #include "SimTestSupport.h"
+#include "base/Errors.h"
+#include "draw/CairoHandles.h"
+#include "draw/CardCanvas.h"
 
 #include <fstream>
 #include <gdk-pixbuf/gdk-pixbuf.h>

@@ -1,7 +1,7 @@
 // The sample card, printed through the binding onto the virtual card printer, checked in the PNGs.
 #include "CQDXPrinter.h"
-#include "Core.h"
 #include "SimTestSupport.h"
+#include "printer/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct PrintedCard {
 
 class SampleCard : public ::testing::Test {
 protected:
-    void SetUp() override { qdxsim::Core::Instance().Reset(); }
+    void SetUp() override { qdxsim::Printers::Instance().Reset(); }
 
     PrintedCard Print(bool bothSides, const std::u16string& printer) {
         const fs::path pictures = out.path() / "pictures";

@@ -1,7 +1,7 @@
 // The QDX_SIM_* settings.
-#include "Settings.h"
-#include "Errors.h"
+#include "control/Settings.h"
 #include "SimTestSupport.h"
+#include "base/Errors.h"
 #include "qdx_api.h"
 
 #include <chrono>

@@ -1,9 +1,9 @@
 // A spooled virtual printer (QDX_SIM_SPOOL=1) on a private CUPS scheduler: the card's PDF job, the
 // open check against the queue, the stripe, and bad input.
 #include "CQDXPrinter.h"
-#include "Core.h"
-#include "Errors.h"
 #include "SimTestSupport.h"
+#include "base/Errors.h"
+#include "printer/Printers.h"
 #include "qdx_api.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ std::map<std::string, std::string> ReadKeyValues(const fs::path& file) {
 class Spooled : public ::testing::Test {
 protected:
     void SetUp() override {
-        qdxsim::Core::Instance().Reset();
+        qdxsim::Printers::Instance().Reset();
         ASSERT_TRUE(scheduler.started());
         fs::create_directories(pictures);
         WriteBmp(pictures / "Pelko.bmp", 40, 30, {200, 30, 30});

@@ -1,7 +1,7 @@
 // The virtual printer's magnetic stripe, through the library's C functions.
-#include "Core.h"
-#include "Errors.h"
 #include "SimTestSupport.h"
+#include "base/Errors.h"
+#include "printer/Printers.h"
 #include "qdx_api.h"
 
 #include <array>
@@ -17,7 +17,7 @@ namespace {
 class Stripe : public ::testing::Test {
 protected:
     void SetUp() override {
-        qdxsim::Core::Instance().Reset();
+        qdxsim::Printers::Instance().Reset();
         int32_t err = -1;
         ASSERT_EQ(QDXGetHandle(&handle, "Stripe printer", &type, &err), 1);
         ASSERT_EQ(err, 0);
