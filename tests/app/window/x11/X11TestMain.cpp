@@ -1,4 +1,5 @@
-// Window tests on a real X server (tests/x11/run-under-xvfb), set up as the program sets itself up.
+// Window tests on a real X server (tests/support/run-under-xvfb), set up as the program sets itself
+// up.
 #include "HighDpi.h"
 
 #include <QApplication>

@@ -152,7 +152,7 @@ TEST_F(Spooled, EachCardIsOnePdfJobWithAPagePerSide) {
         EXPECT_EQ(attributes.count("sides") ? attributes.at("sides") : "", c.sides);
         EXPECT_EQ(attributes.count("copies") ? attributes.at("copies") : "1", "1");
         const std::string name = attributes.count("job-name") ? attributes.at("job-name") : "";
-        EXPECT_NE(name.find("sim_tests"), std::string::npos) << name;
+        EXPECT_NE(name.find("sim_delivery_tests"), std::string::npos) << name;
         EXPECT_NE(name.find(folder.filename().string()), std::string::npos) << name;
     }
     EXPECT_EQ(scheduler.JobCount(), 2u);
