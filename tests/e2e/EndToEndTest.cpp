@@ -1,11 +1,11 @@
 // The whole program on the virtual card printer: the window, the binding and both libraries.
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
 #include "base/Errors.h"
 #include "control/Control.h"
 #include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <gtest/gtest.h>
 

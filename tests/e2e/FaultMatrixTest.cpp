@@ -2,11 +2,11 @@
 // the handle and graphics context closed exactly once, and the card out of the printer.
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
 #include "base/Errors.h"
 #include "control/Control.h"
 #include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -2,10 +2,10 @@
 // window keeps running, shows each step as it is written, and closing waits for the card.
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
 #include "control/Control.h"
 #include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Many requests in one process on the virtual printer: nothing left open, no descriptor leaked,
 // memory flat once warmed up.
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
 #include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // a spooled virtual printer.
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
 #include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <QComboBox>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The command line's decisions on their own: which arguments are the program's, the progress line's
 // estimate, and which keys a request's JSON result carries.
-#include "CommandLine.h"
 #include "QtPrinting.h"
-#include "RunReport.h"
+#include "cli/CommandLine.h"
+#include "cli/RunReport.h"
 
 #include <gtest/gtest.h>
 

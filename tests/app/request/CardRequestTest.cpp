@@ -1,6 +1,6 @@
 // One operator request without a window: which library calls run, every status text in order, the
 // final line and the outcome.
-#include "CardRequest.h"
+#include "request/CardRequest.h"
 #include "CQDXPrinter.h"
 #include "FakeScripts.h"
 #include "QtPrinting.h"

@@ -1,6 +1,6 @@
 // The library thread runs what is posted one item at a time, in order, and everything posted before
 // Stop, even when an item throws.
-#include "LibraryThread.h"
+#include "request/LibraryThread.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

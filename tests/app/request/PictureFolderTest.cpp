@@ -1,4 +1,4 @@
-#include "PictureFolder.h"
+#include "request/PictureFolder.h"
 
 #include <gtest/gtest.h>
 

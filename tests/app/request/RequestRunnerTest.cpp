@@ -1,7 +1,7 @@
 // The runner on the recording fakes, without widgets: one request at a time, the status texts a
 // face shows, the close that finishes the card first, and every handle closed exactly once however
 // the run ends.
-#include "RequestRunner.h"
+#include "request/RequestRunner.h"
 #include "CQDXPrinter.h"
 #include "FakeScripts.h"
 #include "QtPrinting.h"

@@ -4,8 +4,8 @@
 
 #include "FakeQdx.h"
 #include "QtPrinting.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
+#include "window/TMainForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The window on a 150 % screen (Xft.dpi 144): the window and every control are 1.5 times their
 // layout size in the screen's pixels, with Qt 6 and Qt 5 alike.
-#include "TMainForm.h"
+#include "window/TMainForm.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // The printer box under a real keyboard: xdotool sends key events through the X server, as a
 // person's keys arrive, and the box's text, selection and pick are read after each.
 #include "QtPrinting.h"
-#include "TMainForm.h"
+#include "window/TMainForm.h"
 
 #include <QApplication>
 #include <QComboBox>

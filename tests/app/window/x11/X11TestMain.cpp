@@ -1,6 +1,6 @@
 // Window tests on a real X server (tests/support/run-under-xvfb), set up as the program sets itself
 // up.
-#include "HighDpi.h"
+#include "window/HighDpi.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
