@@ -21,6 +21,17 @@ inline void StrToByteArray(const std::u16string& text, ByteArray& out) {
     out.swap(bytes);
 }
 
+// Whether the rule above keeps the text as it is: each code unit a Latin-1 character other than 0
+// (which would end the string early). Anything else reaches the libraries as another text: a
+// printer name would name another printer.
+inline bool ByteRuleKeeps(const std::u16string& text) {
+    for (char16_t unit : text) {
+        if (unit == 0 || unit > 0xFF)
+            return false;
+    }
+    return true;
+}
+
 inline const char* AsCString(const ByteArray& bytes) {
     return reinterpret_cast<const char*>(bytes.data());
 }

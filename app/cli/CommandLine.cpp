@@ -15,6 +15,10 @@
 #include <map>
 #include <vector>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace {
 
 // Qt's own options, which QGuiApplication and QApplication take from any program's command line
@@ -37,12 +41,39 @@ const QStringList kQtOptionsWithValue = {"platform",
                                          "qmljsdebugger"};
 const QStringList kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
+// --help-all: Qt's own options, which the window takes (see WithoutQtOptions).
+QString QtOptionsHelp() {
+    QString text = QStringLiteral("Qt's options, for the window:\n");
+    for (const QString& name : kQtOptionsWithValue)
+        text += QStringLiteral("  -%1 <value>\n").arg(name);
+    for (const QString& name : kQtFlags)
+        text += QStringLiteral("  -%1\n").arg(name);
+    return text;
+}
+
 int Usage(const QString& message) {
     QTextStream err(stderr);
     Utf8(err);
     err << QCoreApplication::applicationName() << ": " << message << '\n'
         << "Try '" << QCoreApplication::applicationName() << " --help'.\n";
     return kBadUsage;
+}
+
+int SpoolerUnreachable() {
+    QTextStream err(stderr);
+    Utf8(err) << QCoreApplication::applicationName() << ": " << ReadSpoolerListing().problem
+              << '\n';
+    return kStepFailed;
+}
+
+// What the run wrote, or why it stopped writing.
+int Written(QTextStream& out) {
+    out.flush();
+    if (out.status() == QTextStream::Ok)
+        return kAllSucceeded;
+    QTextStream err(stderr);
+    Utf8(err) << QCoreApplication::applicationName() << ": cannot write standard output\n";
+    return kOutputLost;
 }
 
 int RunRequests(const RequestOptions& options, int total, bool json, bool summary) {
@@ -53,7 +84,7 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     std::vector<qint64> times;
     int succeeded = 0;
     int done = 0;
-    while (done < total && !interrupt.Interrupted()) {
+    while (done < total && !interrupt.Interrupted() && !report.OutputLost()) {
         const int number = done + 1;
         QElapsedTimer clock;
         clock.start();
@@ -73,10 +104,19 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     }
     ClosePrinterQuietly(printer); // as the window does when it closes
     report.EndProgress();
+    if (report.OutputLost()) {
+        QTextStream err(stderr);
+        Utf8(err) << QCoreApplication::applicationName() << ": cannot write "
+                  << report.OutputLossReason() << "; stopped after " << done << " of " << total
+                  << (total == 1 ? " request\n" : " requests\n");
+        return kOutputLost;
+    }
     // A Ctrl-C during the last request stopped nothing.
     const bool interrupted = done < total;
     if (summary || interrupted)
         report.Summary(done, interrupted, finalLines, times, succeeded);
+    if (report.OutputLost())
+        return kOutputLost;
     if (interrupted)
         return kInterrupted;
     return succeeded == done ? kAllSucceeded : kStepFailed;
@@ -117,10 +157,17 @@ bool WantsCommandLine(const QStringList& arguments) {
 }
 
 int RunCommandLine(const QStringList& arguments) {
+#ifndef _WIN32
+    // A reader that goes away (| head) must not end the program in the middle of a card: the
+    // failed write says so, and the run stops after the card in hand. libcups ignores it too.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Card printer test bench. Without options it opens the window; with --printer it runs the "
-        "window's request from the command line and prints each status text as it is written."));
+        "window's request from the command line and prints each status text as it is written.\n"
+        "Exit status: 0 when no step failed, 1 when one did, 2 for bad usage, 3 when the output "
+        "cannot be written (the run stops after the card in hand), 130 when Ctrl-C stopped it."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption printer(QStringLiteral("printer"),
@@ -155,12 +202,16 @@ int RunCommandLine(const QStringList& arguments) {
     Utf8(out);
     if (parser.isSet(help)) {
         out << parser.helpText();
-        return kAllSucceeded;
+        return Written(out);
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        out << parser.helpText() << '\n' << QtOptionsHelp();
+        return Written(out);
     }
     if (parser.isSet(version)) {
         out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
             << '\n';
-        return kAllSucceeded;
+        return Written(out);
     }
     if (!parser.positionalArguments().isEmpty())
         return Usage(
@@ -168,22 +219,40 @@ int RunCommandLine(const QStringList& arguments) {
     if (parser.isSet(spool))
         qputenv("QDX_SIM_SPOOL", "1"); // read by the virtual printer at each call
     if (parser.isSet(listPrinters)) {
+        if (!ReadSpoolerListing().problem.isEmpty())
+            return SpoolerUnreachable();
         const QStringList names = SortedPrinterNames(SpoolerPrinterNames());
         if (names.isEmpty())
             QTextStream(stderr) << QCoreApplication::applicationName()
                                 << ": the spooler lists no printers\n";
         for (const QString& name : names)
             out << name << '\n';
-        return kAllSucceeded;
+        return Written(out);
     }
     if (parser.isSet(versions)) {
         TQDXPrinter wrapper;
         out << VersionLabelText(ReadLibraryVersions(wrapper)) << '\n';
-        return kAllSucceeded;
+        return Written(out);
     }
     if (!parser.isSet(printer))
         return Usage(QStringLiteral("--printer NAME is needed to run a request"));
+    int total = 1;
+    if (parser.isSet(repeat)) {
+        bool number = false;
+        total = parser.value(repeat).toInt(&number);
+        if (!number || total < 1)
+            return Usage(QStringLiteral("--repeat needs a whole number of at least 1, not '%1'")
+                             .arg(parser.value(repeat)));
+    }
+    // A run that does nothing must not read as a card that passed.
+    if (parser.isSet(back) && !parser.isSet(front))
+        return Usage(QStringLiteral("--back prints the back of a card with a front: add --front"));
+    if (!parser.isSet(front) && !parser.isSet(check))
+        return Usage(QStringLiteral("nothing to do: add --front to print a card, --check to encode "
+                                    "and verify its stripe, or both"));
 
+    if (!ReadSpoolerListing().problem.isEmpty())
+        return SpoolerUnreachable(); // not the caller's mistake: no usage code
     RequestOptions options;
     const QStringList known = SortedPrinterNames(SpoolerPrinterNames());
     options.printer = SpoolerSpelling(known, parser.value(printer));
@@ -196,14 +265,6 @@ int RunCommandLine(const QStringList& arguments) {
     }
     options.ticked = TickedFrom(parser.isSet(front), parser.isSet(back), parser.isSet(check));
 
-    int total = 1;
-    if (parser.isSet(repeat)) {
-        bool number = false;
-        total = parser.value(repeat).toInt(&number);
-        if (!number || total < 1)
-            return Usage(QStringLiteral("--repeat needs a whole number of at least 1, not '%1'")
-                             .arg(parser.value(repeat)));
-    }
     return RunRequests(options, total, parser.isSet(json),
                        parser.isSet(repeat) || parser.isSet(json));
 }

@@ -6,7 +6,13 @@
 #include <QStringList>
 
 // Exit status of a command-line run.
-enum CommandLineExit { kAllSucceeded = 0, kStepFailed = 1, kBadUsage = 2, kInterrupted = 130 };
+enum CommandLineExit {
+    kAllSucceeded = 0,
+    kStepFailed = 1,
+    kBadUsage = 2,
+    kOutputLost = 3, // a line could not be written: stopped after the card in hand
+    kInterrupted = 130
+};
 
 // The arguments without Qt's own options (-style fusion, -platform offscreen, -session ...), which
 // are Qt's to take.

@@ -1,11 +1,16 @@
 #include "cli/RunReport.h"
 
+#include <QIODevice>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
 
 #ifdef _WIN32
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX // std::max below, not the macro
+#endif
+#include <windows.h>
 #define QDX_ISATTY _isatty
 #define QDX_FILENO _fileno
 #else
@@ -33,9 +38,34 @@ QString Clock(qint64 ms) {
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-const char* const kClearLine = "\r\033[K";
+// A Windows console takes escape sequences only once asked to (Windows 10 and later); a classic
+// one would show "<-[K" instead.
+bool TerminalTakesEscapeSequences() {
+#ifdef _WIN32
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(console, &mode))
+        return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+#else
+    return true;
+#endif
+}
+
+QString Describe(const char* stream, const QTextStream& text) {
+    const QString reason = text.device() ? text.device()->errorString() : QString();
+    return reason.isEmpty() ? QString::fromLatin1(stream)
+                            : QStringLiteral("%1 (%2)").arg(QLatin1String(stream), reason);
+}
 
 } // namespace
+
+QString ClearLineText(bool escapeSequences, int drawnWidth) {
+    if (escapeSequences)
+        return QStringLiteral("\r\033[K");
+    return QLatin1Char('\r') + QString(drawnWidth, QLatin1Char(' ')) + QLatin1Char('\r');
+}
 
 QString ProgressText(int done, int total, qint64 elapsedMs) {
     const qint64 left = done > 0 ? elapsedMs * (total - done) / done : 0;
@@ -51,8 +81,10 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms) {
                        {"finalLine", o.finalLine},   {"succeeded", o.Succeeded()},
                        {"opened", o.opened},         {"stripe", StepName(o.stripe)},
                        {"print", StepName(o.print)}, {"ms", ms}};
-    if (o.printerPicked && !o.opened && o.exception.isEmpty())
+    if (o.printerPicked && !o.opened && o.exception.isEmpty() && o.refused.isEmpty())
         result.insert("openCode", o.openCode);
+    if (!o.refused.isEmpty())
+        result.insert("refused", o.refused);
     if (o.stripe == Step::Failed)
         result.insert("stripeMessage", o.stripeMessage);
     if (o.print == Step::Failed)
@@ -60,6 +92,17 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms) {
     if (!o.exception.isEmpty())
         result.insert("exception", o.exception);
     return result;
+}
+
+RequestTimes SummaryTimes(std::vector<qint64> times) {
+    if (times.empty())
+        return {};
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    const qint64 median = times.size() % 2 == 1
+                              ? times[middle]
+                              : times[middle - 1] + (times[middle] - times[middle - 1]) / 2;
+    return {times.front(), median, times.back()};
 }
 
 QTextStream& Utf8(QTextStream& stream) {
@@ -75,6 +118,8 @@ RunReport::RunReport(bool json, int total)
       _linesShareIt(_progress && QDX_ISATTY(QDX_FILENO(stdout))) {
     Utf8(_out);
     Utf8(_err);
+    if (_progress)
+        _escapeSequences = TerminalTakesEscapeSequences();
     _clock.start();
 }
 
@@ -98,16 +143,19 @@ void RunReport::Progress(int done) {
 }
 
 void RunReport::DrawProgress() {
-    _err << kClearLine << _progressText;
+    ClearProgress();
+    _err << _progressText;
     _err.flush();
+    _drawnWidth = std::max(_drawnWidth, static_cast<int>(_progressText.size()));
+}
+
+void RunReport::ClearProgress() {
+    _err << ClearLineText(_escapeSequences, _drawnWidth);
 }
 
 void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>& finalLines,
                         std::vector<qint64> times, int succeeded) {
-    std::sort(times.begin(), times.end());
-    const qint64 shortest = times.empty() ? 0 : times.front();
-    const qint64 longest = times.empty() ? 0 : times.back();
-    const qint64 median = times.empty() ? 0 : times[times.size() / 2];
+    const RequestTimes summary = SummaryTimes(std::move(times));
     if (_json) {
         QJsonObject lines;
         for (const auto& [line, count] : finalLines)
@@ -118,9 +166,9 @@ void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>
                          {"succeeded", succeeded},
                          {"interrupted", interrupted},
                          {"finalLines", lines},
-                         {"shortestMs", shortest},
-                         {"medianMs", median},
-                         {"longestMs", longest}});
+                         {"shortestMs", summary.shortest},
+                         {"medianMs", summary.median},
+                         {"longestMs", summary.longest}});
         return;
     }
     Line(
@@ -130,17 +178,26 @@ void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>
     for (const auto& [line, count] : finalLines)
         Line(QStringLiteral("%1  %2").arg(count, 6).arg(line));
     Line(QStringLiteral("Request time: shortest %1 ms, median %2 ms, longest %3 ms")
-             .arg(shortest)
-             .arg(median)
-             .arg(longest));
+             .arg(summary.shortest)
+             .arg(summary.median)
+             .arg(summary.longest));
 }
 
 void RunReport::EndProgress() {
     if (_progressText.isEmpty())
         return;
     _progressText.clear();
-    _err << kClearLine;
+    ClearProgress();
     _err.flush();
+}
+
+bool RunReport::OutputLost() const {
+    return _out.status() != QTextStream::Ok || _err.status() != QTextStream::Ok;
+}
+
+QString RunReport::OutputLossReason() const {
+    return _out.status() != QTextStream::Ok ? Describe("standard output", _out)
+                                            : Describe("standard error", _err);
 }
 
 void RunReport::Line(const QJsonObject& object) {
@@ -150,7 +207,7 @@ void RunReport::Line(const QJsonObject& object) {
 void RunReport::Line(const QString& text) {
     const bool redraw = _linesShareIt && !_progressText.isEmpty();
     if (redraw) {
-        _err << kClearLine; // the line takes the progress line's place, which moves below it
+        ClearProgress(); // the line takes the progress line's place, which moves below it
         _err.flush();
     }
     _out << text << '\n';

@@ -21,9 +21,25 @@ QTextStream& Utf8(QTextStream& stream);
 // done, times the requests still to come.
 QString ProgressText(int done, int total, qint64 elapsedMs);
 
+// What takes the progress line back to an empty line: the terminal's erase sequence, or, where the
+// console takes no escape sequences (a classic Windows console), spaces over the widest text drawn.
+QString ClearLineText(bool escapeSequences, int drawnWidth);
+
 // A request's result as a JSON object: the open code only when the open check failed, each step's
-// message only when that step failed, the exception only when one broke the request off.
+// message only when that step failed, the exception only when one broke the request off, what the
+// libraries could not be handed only when the request was refused for it.
 QJsonObject ResultObject(int request, const RequestOutcome& outcome, qint64 ms);
+
+// The summary's request times. The median of an even number of times is the mean of the two middle
+// ones, rounded down to the millisecond.
+struct RequestTimes {
+    qint64 shortest = 0;
+    qint64 median = 0;
+    qint64 longest = 0;
+};
+
+// The times in the order the requests ended (any order); all 0 when there are none.
+RequestTimes SummaryTimes(std::vector<qint64> times);
 
 class RunReport {
 public:
@@ -37,11 +53,17 @@ public:
                  std::vector<qint64> times, int succeeded);
     // Clears the progress line before the program ends.
     void EndProgress();
+    // Whether a line could not be written (a reader that went away, a full disk): the run stops
+    // after the card in hand, as nobody learns what the next ones did.
+    bool OutputLost() const;
+    // Why, for standard error: which stream, and the system's reason.
+    QString OutputLossReason() const;
 
 private:
     void Line(const QJsonObject& object);
     void Line(const QString& text);
     void DrawProgress();
+    void ClearProgress();
 
     bool _json;
     int _total;
@@ -50,6 +72,8 @@ private:
     bool _progress;        // standard error is a terminal and there is more than one request
     bool _linesShareIt;    // standard output is a terminal too: a line first clears the progress
     QString _progressText; // what the progress line shows; empty until the first request ends
+    bool _escapeSequences = true; // the terminal erases a line on "\033[K"
+    int _drawnWidth = 0;          // the widest progress text drawn so far
     QElapsedTimer _clock;
 };
 

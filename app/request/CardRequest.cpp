@@ -30,7 +30,7 @@ QString ReasonOf(const std::exception_ptr& error) {
 } // namespace
 
 CardRequest::CardRequest(TQDXPrinter& printer, StatusSink status)
-    : m_prn(printer), _status(std::move(status)) {}
+    : m_prn(printer), _status(std::move(status)), _pictureFolder(PictureFolder()) {}
 
 RequestOutcome CardRequest::Run(const RequestOptions& options) {
     RequestOutcome outcome;
@@ -67,6 +67,8 @@ void CardRequest::RunSteps(const RequestOptions& options, RequestOutcome& outcom
     }
     outcome.printerPicked = true;
     const QString& name = options.printer;
+    if (!CanHandOver(name, options.ticked, outcome))
+        return;
     if (!OpenHandleToPrinter(name, outcome))
         return;
     EncodeMagStripe(name, options.ticked, outcome);
@@ -78,6 +80,27 @@ void CardRequest::RunSteps(const RequestOptions& options, RequestOutcome& outcom
 
 bool CardRequest::IsPrinterSelected(const RequestOptions& options) {
     return !options.printer.isEmpty();
+}
+
+// The libraries take one byte per character: a name beyond Latin-1 would reach them as another
+// text (Łódź_1 as Aódz_1, another printer), so it is refused before any call.
+bool CardRequest::CanHandOver(const QString& name, Ticked ticked, RequestOutcome& outcome) {
+    if (!qdx::ByteRuleKeeps(name.toStdU16String()))
+        outcome.refused =
+            QStringLiteral("Printer name has characters the card libraries cannot take: ") + name;
+    else if (Has(ticked, Ticked::Front) && !qdx::ByteRuleKeeps(_pictureFolder)) {
+        const std::u16string shortName = ShortFolderName(_pictureFolder);
+        if (!shortName.empty() && qdx::ByteRuleKeeps(shortName))
+            _pictureFolder = shortName;
+        else
+            outcome.refused =
+                QStringLiteral("Picture folder has characters the card libraries cannot take: ") +
+                QString::fromStdU16String(_pictureFolder);
+    }
+    if (outcome.refused.isEmpty())
+        return true;
+    SetStatus(outcome.refused);
+    return false;
 }
 
 bool CardRequest::OpenHandleToPrinter(const QString& name, RequestOutcome& outcome) {
@@ -128,13 +151,13 @@ bool CardRequest::PrintCard(const QString& name, Ticked ticked, RequestOutcome& 
 
 QString CardRequest::PrintFrontOnly(const QString& name, RequestOutcome& outcome) {
     std::u16string msg;
-    m_prn.PrintFrontSideOnly(name.toStdU16String(), kFrontText, PictureFolder(), msg);
+    m_prn.PrintFrontSideOnly(name.toStdU16String(), kFrontText, _pictureFolder, msg);
     return PrintResult(msg, outcome);
 }
 
 QString CardRequest::PrintFrontAndBack(const QString& name, RequestOutcome& outcome) {
     std::u16string msg;
-    m_prn.PrintBothSides(name.toStdU16String(), kFrontText, PictureFolder(), kBackText, msg);
+    m_prn.PrintBothSides(name.toStdU16String(), kFrontText, _pictureFolder, kBackText, msg);
     return PrintResult(msg, outcome);
 }
 

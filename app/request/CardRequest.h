@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string>
 
 class TQDXPrinter;
 
@@ -42,11 +43,12 @@ struct RequestOutcome {
     Step print = Step::NotAsked;
     QString printMessage; // the print job's message when it failed
     QString exception;    // why the request broke off, when something threw
+    QString refused;      // what the libraries could not be handed (printer name, picture folder)
 
     // No step failed: a printer was picked and opened, and each step that was asked succeeded.
     bool Succeeded() const {
         return printerPicked && opened && stripe != Step::Failed && print != Step::Failed &&
-               exception.isEmpty();
+               exception.isEmpty() && refused.isEmpty();
     }
 };
 
@@ -62,6 +64,9 @@ public:
     // "Request failed: " and its reason, after the jobs closed what they opened.
     RequestOutcome Run(const RequestOptions& options);
 
+    // Where the sample picture is read from: the executable's folder unless set.
+    void SetPictureFolder(std::u16string folder) { _pictureFolder = std::move(folder); }
+
     // A request that could not start, because getting it ready threw: the outcome of one that
     // broke off at once, with its status text written to the sink.
     static RequestOutcome BrokenOff(const std::exception_ptr& error, const StatusSink& status);
@@ -69,6 +74,7 @@ public:
 private:
     void RunSteps(const RequestOptions& options, RequestOutcome& outcome);
     static bool IsPrinterSelected(const RequestOptions& options);
+    bool CanHandOver(const QString& name, Ticked ticked, RequestOutcome& outcome);
     bool OpenHandleToPrinter(const QString& name, RequestOutcome& outcome);
     bool EncodeMagStripe(const QString& name, Ticked ticked, RequestOutcome& outcome);
     bool PrintCard(const QString& name, Ticked ticked, RequestOutcome& outcome);
@@ -79,7 +85,8 @@ private:
 
     TQDXPrinter& m_prn;
     StatusSink _status;
-    QString _statusText; // what the status line shows now
+    QString _statusText;           // what the status line shows now
+    std::u16string _pictureFolder; // as the libraries are handed it
 };
 
 #endif

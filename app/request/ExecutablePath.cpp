@@ -20,6 +20,19 @@ std::u16string ExecutablePath() {
     }
 }
 
+std::u16string ShortFolderName(const std::u16string& folder) {
+    const std::wstring longName(folder.begin(), folder.end());
+    const DWORD needed = GetShortPathNameW(longName.c_str(), nullptr, 0);
+    if (needed == 0)
+        return {};
+    std::wstring shortName(needed, L'\0');
+    const DWORD length = GetShortPathNameW(longName.c_str(), shortName.data(), needed);
+    if (length == 0 || length >= needed)
+        return {};
+    shortName.resize(length);
+    return std::u16string(shortName.begin(), shortName.end());
+}
+
 #else
 
 #include <filesystem>
@@ -30,6 +43,10 @@ std::u16string ExecutablePath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
     return error ? std::u16string() : path.u16string();
+}
+
+std::u16string ShortFolderName(const std::u16string&) {
+    return {};
 }
 
 #endif

@@ -17,4 +17,8 @@ std::u16string ExecutablePath();
 // The running executable's picture folder.
 std::u16string PictureFolder();
 
+// The same folder by its short (8.3) name on Windows, which is plain ASCII where the volume keeps
+// short names; empty where there is none (and on other platforms).
+std::u16string ShortFolderName(const std::u16string& folder);
+
 #endif

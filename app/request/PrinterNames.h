@@ -4,7 +4,21 @@
 
 #include <QStringList>
 
-// The spooler's printer names (CUPS here, the Windows spooler there), read once per run.
+// How long the spooler may take to answer for its printers: a window that waited minutes for a
+// scheduler that accepts and never answers would look dead.
+constexpr int kSpoolerAnswerSeconds = 5;
+
+// What the spooler answered when asked for its printers, once per run.
+struct SpoolerListing {
+    QStringList names;
+    // Empty when the spooler answered; otherwise "cannot reach the print spooler" and why (a
+    // spooler that is down, or one that gave no answer in time), naming CUPS_SERVER when set.
+    QString problem;
+};
+const SpoolerListing& ReadSpoolerListing();
+
+// The spooler's printer names (CUPS here, the Windows spooler there), read once per run; none when
+// it could not be reached.
 QStringList SpoolerPrinterNames();
 
 // Sorted case-insensitively in the user's locale ("alpha" before "Beta"), as the printer list shows

@@ -1,9 +1,12 @@
 #include "control/Settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <iterator>
 #include <limits>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace qdxsim {
 namespace {
@@ -31,13 +34,25 @@ template <typename Int> bool ParseInt(const std::string& text, Int& value) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-std::filesystem::path DefaultOutputDir(const EnvLookup& env) {
+// Empty when no home is known: a guessed shared folder (/tmp) is one another account can prepare.
+std::filesystem::path DefaultOutputDir(const EnvLookup& env, const AccountHomeLookup& accountHome,
+                                       std::vector<std::string>& problems) {
     const char* state = env("XDG_STATE_HOME");
     if (state && *state == '/')
         return std::filesystem::path(state) / "qdx-virtual-printer";
-    const char* home = env("HOME");
-    const std::filesystem::path base = home && *home ? home : "/tmp";
-    return base / ".local" / "state" / "qdx-virtual-printer";
+    std::string home;
+    if (const char* variable = env("HOME"); variable && *variable)
+        home = variable;
+    else if (std::optional<std::string> account = accountHome();
+             account && !account->empty() && account->front() == '/')
+        home = *account;
+    if (home.empty()) {
+        problems.push_back(
+            "no output folder: HOME is not set and the user database gives user id " +
+            std::to_string(geteuid()) + " no home folder; set QDX_SIM_OUTPUT");
+        return {};
+    }
+    return std::filesystem::path(home) / ".local" / "state" / "qdx-virtual-printer";
 }
 
 void ParseFaults(const std::string& value, Settings& settings, std::vector<std::string>& problems) {
@@ -100,6 +115,19 @@ void ParseStripe(const std::string& value, Settings& settings, std::vector<std::
 
 } // namespace
 
+std::optional<std::string> EffectiveUsersHome() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    int error;
+    while ((error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found || !found->pw_dir)
+        return std::nullopt;
+    return std::string(found->pw_dir);
+}
+
 const std::vector<std::string>& LibraryFunctionNames() {
     static const std::vector<std::string> names = {
         "QDXGetHandle",        "QDXCloseHandle",      "QDXPRNEjectCard",      "QDXPRNReadMag",
@@ -111,33 +139,33 @@ const std::vector<std::string>& LibraryFunctionNames() {
 
 namespace {
 
-void ApplyOutput(const char* output, const EnvLookup& env, Settings& settings,
-                 std::vector<std::string>&) {
+void ApplyOutput(const char* output, const SettingSources& sources, Settings& settings,
+                 std::vector<std::string>& problems) {
     if (output && *output)
         settings.outputDir = output;
     else
-        settings.outputDir = DefaultOutputDir(env);
+        settings.outputDir = DefaultOutputDir(sources.env, sources.accountHome, problems);
 }
 
-void ApplyOffline(const char* offline, const EnvLookup&, Settings& settings,
+void ApplyOffline(const char* offline, const SettingSources&, Settings& settings,
                   std::vector<std::string>&) {
     if (offline)
         settings.offline = Split(offline, ';');
 }
 
-void ApplyFaults(const char* faults, const EnvLookup&, Settings& settings,
+void ApplyFaults(const char* faults, const SettingSources&, Settings& settings,
                  std::vector<std::string>& problems) {
     if (faults)
         ParseFaults(faults, settings, problems);
 }
 
-void ApplyStripe(const char* stripe, const EnvLookup&, Settings& settings,
+void ApplyStripe(const char* stripe, const SettingSources&, Settings& settings,
                  std::vector<std::string>& problems) {
     if (stripe)
         ParseStripe(stripe, settings, problems);
 }
 
-void ApplyDelay(const char* delay, const EnvLookup&, Settings& settings,
+void ApplyDelay(const char* delay, const SettingSources&, Settings& settings,
                 std::vector<std::string>& problems) {
     if (delay && *delay) {
         int ms = 0;
@@ -149,7 +177,7 @@ void ApplyDelay(const char* delay, const EnvLookup&, Settings& settings,
     }
 }
 
-void ApplySpool(const char* spool, const EnvLookup&, Settings& settings,
+void ApplySpool(const char* spool, const SettingSources&, Settings& settings,
                 std::vector<std::string>& problems) {
     if (spool && *spool) {
         const std::string value = spool;
@@ -160,7 +188,7 @@ void ApplySpool(const char* spool, const EnvLookup&, Settings& settings,
     }
 }
 
-void ApplyCupsServer(const char* server, const EnvLookup&, Settings& settings,
+void ApplyCupsServer(const char* server, const SettingSources&, Settings& settings,
                      std::vector<std::string>&) {
     if (server)
         settings.cupsServer = server;
@@ -183,11 +211,13 @@ SettingTable SettingVariables() {
     return {variables, std::size(variables)};
 }
 
-Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems) {
+Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems,
+                       const AccountHomeLookup& accountHome) {
+    const SettingSources sources{env, accountHome};
     Settings settings;
     for (const SettingVariable& variable : SettingVariables()) {
         if (variable.apply)
-            variable.apply(env(variable.name), env, settings, problems);
+            variable.apply(env(variable.name), sources, settings, problems);
     }
     return settings;
 }

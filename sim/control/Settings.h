@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,30 @@ struct Settings {
 
 // Looks a variable up; nullptr when it is not set.
 using EnvLookup = std::function<const char*(const char*)>;
+// The home folder the user database gives the account; nullopt when there is none.
+using AccountHomeLookup = std::function<std::optional<std::string>()>;
 
-// Malformed values are left out and described in problems, one text each.
-Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems);
+// The effective user's home folder from the user database.
+std::optional<std::string> EffectiveUsersHome();
+
+// Malformed values are left out and described in problems, one text each. Without HOME the
+// default output folder is under the account's home; with no home anywhere there is no output
+// folder (an empty path), and problems says why.
+Settings ParseSettings(const EnvLookup& env, std::vector<std::string>& problems,
+                       const AccountHomeLookup& accountHome = EffectiveUsersHome);
+
+// Where the settings come from: the environment, and the user database for the default folder.
+struct SettingSources {
+    const EnvLookup& env;
+    const AccountHomeLookup& accountHome;
+};
 
 // One environment variable the settings are read from.
 struct SettingVariable {
     const char* name;
     // What its value (nullptr when unset) does to the settings; nullptr for a variable that only
     // another one's default reads.
-    void (*apply)(const char* value, const EnvLookup& env, Settings& settings,
+    void (*apply)(const char* value, const SettingSources& sources, Settings& settings,
                   std::vector<std::string>& problems);
     // Call numbers ("@n") count again from when this variable takes a new value.
     bool restartsCallNumbers = false;

@@ -1,13 +1,14 @@
 #include "delivery/CardOutput.h"
 
 #include "base/Latin1.h"
+#include "delivery/CardFolderLock.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <ctime>
 #include <fstream>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace qdxsim {
@@ -34,13 +35,35 @@ bool IsRealDirectoryEntry(const fs::directory_entry& entry) {
     return entry.symlink_status(ec).type() == fs::file_type::directory;
 }
 
-// A fresh hidden folder to build the card in, and the card's name; an existing folder is never
-// reused.
+// Random bytes, so that ids made on other hosts and in other PID namespaces, where the time and the
+// process id can be the same, still differ.
+bool RandomTag(std::string& tag) {
+    unsigned char bytes[6];
+    ssize_t got;
+    do {
+        got = getrandom(bytes, sizeof bytes, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(sizeof bytes))
+        return false;
+    static const char digits[] = "0123456789abcdef";
+    tag.clear();
+    for (unsigned char byte : bytes) {
+        tag.push_back(digits[byte >> 4]);
+        tag.push_back(digits[byte & 0xF]);
+    }
+    return true;
+}
+
+// A fresh hidden folder to build the card in, and the card's name (the time first, so that a day's
+// ids sort by time); an existing folder is never reused.
 bool MakeCardFolder(const fs::path& printerDir, fs::path& building, std::string& name) {
     static std::atomic<unsigned long> sequence{0};
     const std::string stem = Timestamp() + "-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        name = stem + std::to_string(++sequence);
+        std::string tag;
+        if (!RandomTag(tag))
+            return false;
+        name = stem + std::to_string(++sequence) + "-" + tag;
         building = printerDir / ("." + name + kPartial);
         std::error_code ec;
         if (fs::exists(printerDir / name, ec))
@@ -53,35 +76,21 @@ bool MakeCardFolder(const fs::path& printerDir, fs::path& building, std::string&
     return false;
 }
 
-// The writer of a hidden card folder (".<time>-<pid>-<n>.partial") when its name says it, else 0.
-pid_t WriterOf(const std::string& name) {
+bool IsHiddenCardFolderName(const std::string& name) {
     const size_t suffix = std::char_traits<char>::length(kPartial);
-    if (name.size() <= suffix + 1 || name.front() != '.' ||
-        name.compare(name.size() - suffix, suffix, kPartial) != 0)
-        return 0;
-    const std::string id = name.substr(1, name.size() - suffix - 1);
-    const size_t last = id.rfind('-');
-    const size_t before =
-        last == std::string::npos || last == 0 ? std::string::npos : id.rfind('-', last - 1);
-    if (before == std::string::npos)
-        return 0;
-    const std::string digits = id.substr(before + 1, last - before - 1);
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return static_cast<pid_t>(std::stol(digits));
+    return name.size() > suffix + 1 && name.front() == '.' &&
+           name.compare(name.size() - suffix, suffix, kPartial) == 0;
 }
 
-// A process killed in the middle of a card leaves its hidden folder behind; once that writer no
-// longer runs, nobody will finish it. A living writer's folder (or one whose writer cannot be told)
-// and every card stay.
+// A process that ends in the middle of a card leaves its hidden folder behind, and nobody will
+// finish it. Only folders whose writer is gone go; a living writer's, wherever it runs, and every
+// card stay.
 void RemoveAbandonedCardFolders(const fs::path& printerDir) {
     std::error_code ec;
     for (fs::directory_iterator it(printerDir, ec), end; !ec && it != end; it.increment(ec)) {
-        const pid_t writer = WriterOf(it->path().filename().string());
-        if (writer <= 0 || writer == getpid() || !IsRealDirectoryEntry(*it))
+        if (!IsHiddenCardFolderName(it->path().filename().string()) || !IsRealDirectoryEntry(*it))
             continue;
-        if (kill(writer, 0) != 0 && errno == ESRCH) {
+        if (IsAbandonedCardFolder(it->path())) {
             std::error_code removal;
             fs::remove_all(it->path(), removal);
         }
@@ -148,6 +157,8 @@ std::string SafePathComponent(const std::string& printerName) {
 }
 
 fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, const Card& card) {
+    if (outputDir.empty())
+        return {}; // no output folder: nothing may land in the working folder instead
     std::error_code ec;
     fs::create_directories(outputDir, ec);
     const fs::path printerDir = outputDir / SafePathComponent(printerName);
@@ -159,7 +170,10 @@ fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, co
     std::string name;
     if (!MakeCardFolder(printerDir, building, name))
         return {};
+    CardFolderLock lock; // let go after the folder is renamed into place, or removed
     PartialFolder cleanUp(building);
+    if (!lock.Take(building))
+        return {};
 
     static const char* const sideFiles[] = {"front.png", "back.png"};
     for (size_t i = 0; i < card.sides.size() && i < 2; ++i) {
@@ -174,6 +188,7 @@ fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, co
     if (!WriteWhole(building, "stripe.txt", stripe.data(), stripe.size()))
         return {};
 
+    lock.RemoveFile();
     fs::path folder = printerDir / name;
     fs::rename(building, folder, ec);
     if (ec)

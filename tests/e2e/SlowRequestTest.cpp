@@ -3,12 +3,16 @@
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
 #include "WindowDriver.h"
+#include "base/Errors.h"
 #include "control/Control.h"
+#include "control/Settings.h"
 #include "printer/Printers.h"
 #include "window/TMainForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QSet>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -18,35 +22,57 @@ namespace {
 
 const char* const kPrinter = "Slow Card Printer";
 
-// Watches the window thread from a timer on it: the longest gap between two ticks, and each
-// status text the window showed, in order.
-class WindowThreadWatch {
+// Whether the virtual printer is inside a call that has not ended yet (every call of a request that
+// succeeds ends with code 0; the version calls record no ending).
+bool PrinterIsInACall() {
+    qdxsim::Control& control = qdxsim::Control::Instance();
+    for (const std::string& function : qdxsim::LibraryFunctionNames()) {
+        if (function.find("GetSDKVer") == std::string::npos &&
+            control.CallCount(function) > control.CallsEndedWith(function, qdxsim::kOk))
+            return true;
+    }
+    return false;
+}
+
+// Watches the window from its own thread, as a person would: each status text the line showed, in
+// order (a timer ticks every 2 ms, and the thread's timers fire in the order they fall due, so a
+// text shown for a frame is seen), and which texts a tick found and the line painted while the
+// printer was inside a call.
+class WindowWatch : public QObject {
 public:
-    explicit WindowThreadWatch(TMainForm& form) : _form(form) {
-        _clock.start();
+    explicit WindowWatch(TMainForm& form)
+        : _form(form), _status(form.findChild<QLabel*>("lblStatus")) {
+        _status->installEventFilter(this);
         _timer.setInterval(2);
+        _timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_timer, &QTimer::timeout, [this] { Tick(); });
         _timer.start();
     }
-    qint64 LongestGapMs() const { return _longestGap; }
     const QStringList& Shown() const { return _shown; }
+    const QSet<QString>& TickedDuringACall() const { return _tickedDuringACall; }
+    const QSet<QString>& PaintedDuringACall() const { return _paintedDuringACall; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _status && event->type() == QEvent::Paint && PrinterIsInACall())
+            _paintedDuringACall << _status->text();
+        return false;
+    }
 
 private:
     void Tick() {
-        const qint64 now = _clock.elapsed();
-        _longestGap = std::max(_longestGap, now - _last);
-        _last = now;
         const QString status = StatusLine(_form);
         if (_shown.isEmpty() || _shown.last() != status)
             _shown << status;
+        if (PrinterIsInACall())
+            _tickedDuringACall << status;
     }
 
     TMainForm& _form;
+    QLabel* _status;
     QTimer _timer;
-    QElapsedTimer _clock;
-    qint64 _last = 0;
-    qint64 _longestGap = 0;
     QStringList _shown;
+    QSet<QString> _tickedDuringACall;
+    QSet<QString> _paintedDuringACall;
 };
 
 class SlowPrinter : public ::testing::Test {
@@ -66,18 +92,25 @@ TEST_F(SlowPrinter, TheWindowShowsEachStepAndKeepsRunning) {
     QStringList written;
     QObject::connect(&form, &TMainForm::statusWritten,
                      [&](const QString& text) { written << text; });
-    WindowThreadWatch watch(form);
+    WindowWatch watch(form);
     EXPECT_EQ(Submit(form), "Printing Successfully completed");
+    EXPECT_FALSE(PrinterIsInACall()) << "a call of the request did not end well";
     const QStringList steps = {"Got handle to driver", "Magnetic Encoding : No Errors",
                                "Printing Front & back ", "Printing Successfully completed"};
     written.removeAll(QString()); // the line is cleared first
     EXPECT_EQ(written, steps);
-    // What the timer saw on the screen while the printer worked: every step, each for a frame at
-    // least (the stripe's success is followed at once by the print step).
+    // What the line showed while the printer worked: every step, each for a frame at least (the
+    // stripe's success is followed at once by the print step).
     QStringList seen = watch.Shown();
     seen.removeAll(QString());
     EXPECT_EQ(seen, steps);
-    EXPECT_LE(watch.LongestGapMs(), 100) << "the window thread waited on the printer";
+    // The window kept answering while the printer was inside a call, through both jobs: its timers
+    // fired and the line painted the step the printer was working on.
+    for (const QString& working : {steps[0], steps[2]}) {
+        SCOPED_TRACE(working.toStdString());
+        EXPECT_TRUE(watch.TickedDuringACall().contains(working));
+        EXPECT_TRUE(watch.PaintedDuringACall().contains(working));
+    }
     EXPECT_TRUE(Exit(form));
 }
 

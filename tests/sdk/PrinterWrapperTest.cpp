@@ -114,25 +114,38 @@ TEST_F(PrinterWrapper, NoHandleLeaksAndNoneIsClosedTwice) {
     EXPECT_NE(first, second);
 }
 
-TEST_F(PrinterWrapper, AHandleReplacedByAFailedOpenIsNeverClosedAgain) {
-    Response failsWithoutHandle = Fails(77);
-    failsWithoutHandle.writesHandle = false;
-    fakeqdx::ScriptCall("QDXGetHandle", 2, failsWithoutHandle);
-    TQDXPrinter printer;
-    int32_t err = 0;
-    printer.Open(kName, err);
-    const uint32_t first = printer.GetHandle();
-    EXPECT_EQ(printer.Open(kName, err), 0); // closes the first, then fails to open
-    EXPECT_EQ(err, 77);
-    printer.Close(err);
-    printer.Open(kName, err);
-    printer.Close(err);
-    const auto closes = CallsTo("QDXCloseHandle");
-    ASSERT_EQ(closes.size(), 2u);
-    EXPECT_EQ(closes[0]["handle"].number, first);
-    EXPECT_NE(closes[1]["handle"].number, first);
-    EXPECT_EQ(CallNames(), (Names{"QDXGetHandle", "QDXCloseHandle", "QDXGetHandle", "QDXGetHandle",
-                                  "QDXCloseHandle"}));
+TEST_F(PrinterWrapper, AnEarlierHandleIsNeverClosedAgainAfterAFailedOpenThatWroteNone) {
+    const struct {
+        const char* what;
+        bool closedFirst; // the first handle was closed before the failed open
+    } cases[] = {
+        {"replaced by the failed open", false},
+        {"closed, then a failed open", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeqdx::Reset();
+        Response failsWithoutHandle = Fails(77);
+        failsWithoutHandle.writesHandle = false;
+        fakeqdx::ScriptCall("QDXGetHandle", 2, failsWithoutHandle);
+        TQDXPrinter printer;
+        int32_t err = 0;
+        printer.Open(kName, err);
+        const uint32_t first = printer.GetHandle();
+        if (c.closedFirst)
+            printer.Close(err);
+        EXPECT_EQ(printer.Open(kName, err), 0); // (closes the first if still open,) then fails
+        EXPECT_EQ(err, 77);
+        printer.Close(err);
+        printer.Open(kName, err);
+        printer.Close(err);
+        const auto closes = CallsTo("QDXCloseHandle");
+        ASSERT_EQ(closes.size(), 2u);
+        EXPECT_EQ(closes[0]["handle"].number, first);
+        EXPECT_NE(closes[1]["handle"].number, first);
+        EXPECT_EQ(CallNames(), (Names{"QDXGetHandle", "QDXCloseHandle", "QDXGetHandle",
+                                      "QDXGetHandle", "QDXCloseHandle"}));
+    }
 }
 
 TEST_F(PrinterWrapper, AFailedOpenIsStillClosed) {

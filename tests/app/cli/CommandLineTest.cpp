@@ -7,12 +7,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +143,13 @@ TEST_F(CommandLine, BadUsageSaysWhatIsWrong) {
          "Virtual_Card_Printer, zeta_queue"},
         {{"--printer", kPrinter, "--repeat", "0"}, "--repeat needs a whole number"},
         {{"--printer", kPrinter, "extra"}, "unexpected argument 'extra'"},
+        // A run that would do nothing must not exit as a card that passed.
+        {{"--printer", kPrinter}, "nothing to do: add --front to print a card, --check"},
+        {{"--printer", kPrinter, "--repeat", "3"}, "nothing to do: add --front"},
+        {{"--printer", kPrinter, "--back"},
+         "--back prints the back of a card with a front: add --front"},
+        {{"--printer", kPrinter, "--back", "--check"},
+         "--back prints the back of a card with a front"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -165,6 +175,60 @@ TEST_F(CommandLine, ListsVersionsHelpAndPrinters) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.join('\n').contains("--repeat <N>"));
     EXPECT_TRUE(run.out.join('\n').contains("--spool"));
+    EXPECT_TRUE(run.out.join('\n').contains("--help-all"));
+    EXPECT_TRUE(run.out.join('\n').contains("3 when the output cannot be written"));
+    // What --help offers works: the same help, and Qt's options for the window.
+    const QStringList help = run.out;
+    run = Program({"--help-all"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.mid(0, help.size()), help);
+    EXPECT_TRUE(run.out.contains("  -style <value>")) << run.out.join('\n').toStdString();
+    EXPECT_TRUE(run.out.contains("  -reverse"));
+}
+
+TEST_F(CommandLine, OutputThatCannotBeWrittenStopsTheRunAfterTheCardInHand) {
+    const struct {
+        const char* what;
+        QString pipeline; // "$0" "$@" is the program with the arguments below
+        QStringList arguments;
+        QString message;
+        size_t cards;
+    } cases[] = {
+        {"a reader that leaves after one line",
+         "\"$0\" \"$@\" | head -1 >/dev/null",
+         {"--printer", kPrinter, "--front", "--check", "--repeat", "20"},
+         "cannot write standard output (Broken pipe); stopped after 1 of 20 requests",
+         1},
+        {"a full disk",
+         "\"$0\" \"$@\" >/dev/full",
+         {"--printer", kPrinter, "--front", "--json", "--repeat", "3"},
+         "cannot write standard output (No space left on device); stopped after 1 of 3 requests",
+         1},
+        {"the printer list",
+         "\"$0\" \"$@\" >/dev/full",
+         {"--list-printers"},
+         "cannot write standard output",
+         0},
+        {"the help", "\"$0\" \"$@\" >/dev/full", {"--help"}, "cannot write standard output", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out.path() / kPrinter.toStdString());
+        // Slow enough that the reader is gone long before a second card could start.
+        settings = {{"QDX_SIM_DELAY_MS", "100"}};
+        const Ran run = Program(
+            QStringList{"-c", "set -o pipefail; " + c.pipeline, QStringLiteral(QDX_PROGRAM)} +
+                c.arguments,
+            QStringLiteral("/bin/bash"));
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        const auto cards = Cards();
+        ASSERT_EQ(cards.size(), c.cards);
+        for (const auto& card : cards) {
+            EXPECT_TRUE(LoadPng(card / "front.png")) << "the card in hand is finished";
+            EXPECT_TRUE(fs::exists(card / "stripe.txt") || !c.arguments.contains("--check"));
+        }
+    }
 }
 
 TEST_F(CommandLine, SpoolHandsTheCardToTheQueueForThatRunOnly) {
@@ -286,6 +350,32 @@ TEST_F(CommandLine, TheConsoleProgramRunsTheSameCommandLine) {
     EXPECT_EQ(Program({}, QStringLiteral(QDX_CONSOLE_PROGRAM)).exitCode, 2) << "no --printer";
 }
 
+TEST_F(CommandLine, ACloseThatThrowsAtTheEndStillEndsTheRunAsItsRequestsDid) {
+    // The close at the end of a run is quiet: a close that throws is tried once, and the run still
+    // ends with its summary and the exit status of its requests, in both programs.
+    TempDir notes;
+    const fs::path closes = notes.path() / "closes";
+    QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    sanitizer += QStringLiteral(":verify_asan_link_order=0"); // the throwing close comes first
+    settings = {{"LD_PRELOAD", QStringLiteral(QDX_CLOSE_THAT_THROWS)},
+                {"QDX_TEST_CLOSE_LOG", QString::fromStdString(closes.string())},
+                {"ASAN_OPTIONS", sanitizer}};
+    for (const char* program : {QDX_PROGRAM, QDX_CONSOLE_PROGRAM}) {
+        SCOPED_TRACE(program);
+        fs::remove(closes);
+        const Ran run =
+            Program({"--printer", kPrinter, "--front", "--json"}, QString::fromUtf8(program));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const std::string tried = ReadTextFile(closes);
+        EXPECT_EQ(std::count(tried.begin(), tried.end(), '\n'), 1) << "the close was tried once";
+        ASSERT_FALSE(run.out.isEmpty());
+        const QJsonObject summary = QJsonDocument::fromJson(run.out.last().toUtf8()).object();
+        EXPECT_EQ(summary.value("event").toString(), "summary") << run.out.last().toStdString();
+        EXPECT_EQ(summary.value("succeeded").toInt(), 1);
+    }
+    EXPECT_EQ(Cards().size(), 2u);
+}
+
 TEST_F(CommandLine, QtsOwnOptionsOpenTheWindowAndTheProgramsRunTheCommandLine) {
     // Qt's options alone: the window, which stays until it is closed.
     QProcess window;
@@ -310,13 +400,84 @@ TEST_F(CommandLine, PrinterNamesAreMatchedWithoutRegardToCase) {
     EXPECT_EQ(Cards().size(), 1u) << "the card goes to the queue as the spooler spells it";
 }
 
-TEST_F(CommandLine, NoSpoolerListsNoPrintersAndSaysSo) {
-    TempDir nowhere;
-    settings = {{"CUPS_SERVER", QString::fromStdString((nowhere.path() / "no-sock").string())}};
-    const Ran run = Program({"--list-printers"});
+TEST_F(CommandLine, WhatTheLibrariesCannotBeHandedIsRefusedBeforeAnyCall) {
+    // One byte per character would turn Łódź_1 into Aódz_1, a queue of its own here.
+    const QString beyondLatin1 = QStringLiteral(u"\u0141\u00f3d\u017a_1");
+    TempDir spool;
+    const PrivateScheduler scheduler{spool.path() / "cups",
+                                     {beyondLatin1.toStdString(), "A\xc3\xb3"
+                                                                  "dz_1"}};
+    ASSERT_TRUE(scheduler.started());
+    settings = {{"CUPS_SERVER", QString::fromStdString(scheduler.socket())},
+                {"QDX_SIM_SPOOL", "1"}};
+    Ran run = Program({"--printer", beyondLatin1, "--front", "--check"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringList{"Printer name has characters the card libraries cannot take: " +
+                                   beyondLatin1});
+    EXPECT_TRUE(fs::is_empty(out.path())) << "no card, on no printer";
+    EXPECT_EQ(scheduler.JobCount(), 0u);
+
+    // The program in a folder beyond Latin-1: the picture's path could not be handed over.
+    settings.clear();
+    const fs::path folder = out.path() / u8"\u0416\u0443\u043a";
+    fs::create_directories(folder);
+    fs::copy_file(QDX_PROGRAM, folder / "qdx-test-bench");
+    const QString program = QString::fromStdString((folder / "qdx-test-bench").string());
+    run = Program({"--printer", kPrinter, "--front"}, program);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out,
+              QStringList{"Picture folder has characters the card libraries cannot take: " +
+                          QString::fromStdString(folder.string())});
+    EXPECT_TRUE(Cards().empty());
+    // The stripe needs no picture.
+    run = Program({"--printer", kPrinter, "--check"}, program);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.value(run.out.size() - 1), "Front must be checked for printing");
+}
+
+TEST_F(CommandLine, ASpoolerWithoutPrintersOrOutOfReachSaysSo) {
+    TempDir spool;
+    const PrivateScheduler empty{spool.path() / "cups", {}};
+    ASSERT_TRUE(empty.started());
+    settings = {{"CUPS_SERVER", QString::fromStdString(empty.socket())}};
+    Ran run = Program({"--list-printers"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(run.err, "qdx-test-bench: the spooler lists no printers\n");
+
+    // A scheduler that is down, and one that takes the connection and never answers: neither is
+    // the caller's mistake, and neither holds the program up for long.
+    const QString down = QString::fromStdString((spool.path() / "no-sock").string());
+    const QString mute = QString::fromStdString((spool.path() / "mute-sock").string());
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", mute.toLocal8Bit().constData());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listening, 16), 0); // connections wait in the backlog, never answered
+    const struct {
+        QString server;
+        QStringList arguments;
+        QString reason;
+    } cases[] = {
+        {down, {"--list-printers"}, ": "},
+        {down, {"--printer", kPrinter, "--front"}, ": "},
+        {mute, {"--list-printers"}, ": no answer within 5 s"},
+        {mute, {"--printer", kPrinter, "--front"}, ": no answer within 5 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.server + " " + c.arguments.join(' ')).toStdString());
+        settings = {{"CUPS_SERVER", c.server}};
+        run = Program(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(
+            "qdx-test-bench: cannot reach the print spooler (CUPS_SERVER=" + c.server + ")" +
+            c.reason))
+            << run.err.toStdString();
+    }
+    close(listening);
+    EXPECT_TRUE(Cards().empty());
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The command line's decisions on their own: which arguments are the program's, the progress line's
-// estimate, and which keys a request's JSON result carries.
+// estimate, the summary's times, and which keys a request's JSON result carries.
 #include "QtPrinting.h"
 #include "cli/CommandLine.h"
 #include "cli/RunReport.h"
@@ -54,6 +54,36 @@ TEST(CommandLineProgress, TimeLeftIsTheTimePerRequestTimesTheRequestsToCome) {
         EXPECT_EQ(ProgressText(c.done, c.total, c.elapsedMs), c.text);
 }
 
+TEST(CommandLineProgress, AConsoleWithoutEscapeSequencesGetsTheLineBlankedWithSpaces) {
+    EXPECT_EQ(ClearLineText(true, 40), "\r\033[K");
+    // A classic Windows console would show the escape as "<-[K": the widest text drawn is covered.
+    EXPECT_EQ(ClearLineText(false, 5), "\r     \r");
+    EXPECT_EQ(ClearLineText(false, 0), "\r\r");
+}
+
+TEST(CommandLineSummary, TimesAreTheShortestMedianAndLongestWhateverTheOrder) {
+    const struct {
+        const char* what;
+        std::vector<qint64> times; // in the order the requests ended
+        RequestTimes summary;
+    } cases[] = {
+        {"none", {}, {0, 0, 0}},
+        {"one", {42}, {42, 42, 42}},
+        {"odd, the middle one not in the middle", {7, 3, 9}, {3, 7, 9}},
+        {"even: the mean of the two middle ones", {40, 10, 30, 20}, {10, 25, 40}},
+        {"two, slowest first", {30, 10}, {10, 20, 30}},
+        {"a half millisecond is dropped", {6, 5}, {5, 5, 6}},
+        {"repeated times", {8, 2, 8, 2, 8, 2}, {2, 5, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RequestTimes summary = SummaryTimes(c.times);
+        EXPECT_EQ(summary.shortest, c.summary.shortest);
+        EXPECT_EQ(summary.median, c.summary.median);
+        EXPECT_EQ(summary.longest, c.summary.longest);
+    }
+}
+
 TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
     RequestOutcome opened;
     opened.printerPicked = true;
@@ -80,6 +110,11 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
     threw.opened = false;
     threw.exception = "std::bad_alloc";
 
+    RequestOutcome refused;
+    refused.printerPicked = true;
+    refused.refused =
+        "Printer name has characters the card libraries cannot take: \u0141\u00f3d\u017a_1";
+
     const struct {
         const char* what;
         RequestOutcome outcome;
@@ -90,6 +125,7 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         {"the stripe failed", stripeFailed, {"stripeMessage"}},
         {"the print failed", printFailed, {"printMessage"}},
         {"an exception", threw, {"exception"}},
+        {"refused before any call", refused, {"refused"}},
         {"no printer", RequestOutcome{}, {}},
     };
     const QStringList always = {"event",  "request", "finalLine", "succeeded",
@@ -110,6 +146,10 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         }
         if (c.keys.contains("printMessage")) {
             EXPECT_EQ(result.value("printMessage").toString(), "Printing DrawLine Error: 9");
+        }
+        if (c.keys.contains("refused")) {
+            EXPECT_EQ(result.value("refused").toString(), c.outcome.refused);
+            EXPECT_FALSE(result.value("succeeded").toBool());
         }
     }
 }

@@ -186,6 +186,26 @@ TEST_F(Request, FinalLinesCallsAndOutcomes) {
          Step::Failed,
          Step::NotAsked,
          false},
+        // The byte rule would hand the libraries Aódz_1: another printer's name.
+        {"a name beyond Latin-1 is refused before any call",
+         QStringLiteral(u"\u0141\u00f3d\u017a_1"),
+         Front | Back | Check,
+         {},
+         {},
+         QStringLiteral(u"Printer name has characters the card libraries cannot take: "
+                        u"\u0141\u00f3d\u017a_1"),
+         Step::NotAsked,
+         Step::NotAsked,
+         false},
+        {"a Latin-1 name goes as it is",
+         QStringLiteral(u"Ty\u00f6piste_3"),
+         Front,
+         {},
+         Join({kOpen, kFront}),
+         "Printing Successfully completed",
+         Step::NotAsked,
+         Step::Succeeded,
+         true},
         {"stripe and print both fail",
          kPicked,
          Front | Check,
@@ -273,6 +293,44 @@ TEST_F(Request, PassesTheFixedSampleData) {
     // The program's folder joined with the platform's separator (a backslash on Windows).
     EXPECT_EQ(QString::fromStdString(CallsTo("QDXGDIDrawImageRect").at(0)["path"].text),
               QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Pelko.bmp"));
+}
+
+TEST_F(Request, APictureFolderTheLibrariesCannotBeHandedIsRefusedBeforeAnyCall) {
+    const std::u16string beyondLatin1 = u"/home/\u0416\u0443\u043a/bench";
+    const std::u16string latin1 = u"/opt/Ty\u00f6";
+    const auto run = [this](Ticked ticked, const std::u16string& folder) {
+        CardRequest request(*wrapper, [this](const QString& text) { statuses << text; });
+        request.SetPictureFolder(folder);
+        return request.Run({kPicked, ticked});
+    };
+    RequestOutcome outcome = run(Front | Check, beyondLatin1);
+#ifdef _WIN32
+    (void)outcome; // Windows hands over the folder's short name, where the volume has one
+#else
+    EXPECT_EQ(outcome.finalLine,
+              QStringLiteral(u"Picture folder has characters the card libraries cannot take: "
+                             u"/home/\u0416\u0443\u043a/bench"));
+    EXPECT_EQ(outcome.refused, outcome.finalLine);
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_EQ(CallNames(), Names{}) << "nothing reaches the libraries";
+#endif
+
+    // Without a front the picture is never read: the stripe is checked as usual.
+    Fresh();
+    outcome = run(Check, beyondLatin1);
+    EXPECT_EQ(outcome.finalLine, "Front must be checked for printing");
+    EXPECT_EQ(CallNames(), Join({kOpen, kMagEject}));
+
+    // A Latin-1 folder reaches the library byte for byte.
+    Fresh();
+    outcome = run(Front, latin1);
+    EXPECT_EQ(outcome.finalLine, "Printing Successfully completed");
+    const std::string path = CallsTo("QDXGDIDrawImageRect").at(0)["path"].text;
+#ifdef _WIN32
+    EXPECT_EQ(path, "/opt/Ty\xf6\\Pelko.bmp");
+#else
+    EXPECT_EQ(path, "/opt/Ty\xf6/Pelko.bmp");
+#endif
 }
 
 TEST_F(Request, AnExceptionEndsTheRequestAfterTheJobsClosedWhatTheyOpened) {

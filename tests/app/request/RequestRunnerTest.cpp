@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <future>
 #include <gtest/gtest.h>
 #include <new>
@@ -97,6 +98,41 @@ TEST_F(Runner, TextsArriveInOrderAndTheFinalLineIsAlwaysShown) {
     }
 }
 
+TEST_F(Runner, AWrittenTextIsShownWithinAFewFramesWhileThePrinterWorks) {
+    // Longer than a few screen frames, a text held back is lag a person sees. Each written text
+    // starts a timer of that length; the thread's timers fire in the order they fall due however
+    // late it runs, so whenever one fires the line must show its text or a later one.
+    constexpr int kFewFramesMs = 4 * 16;
+    SlowPrint print; // the final line waits for the card: only the frame can show the others
+    RequestRunner runner;
+    QStringList written;
+    int shownUpTo = 0; // how many of the written texts the line has caught up with
+    QStringList late;
+    int checked = 0;
+    QObject::connect(&runner, &RequestRunner::statusShown,
+                     [&](const QString&) { shownUpTo = static_cast<int>(written.size()); });
+    QObject::connect(&runner, &RequestRunner::statusWritten, [&](const QString& text) {
+        written << text;
+        const int count = static_cast<int>(written.size());
+        QTimer::singleShot(kFewFramesMs, Qt::PreciseTimer, &runner, [&, count, text] {
+            if (shownUpTo < count)
+                late << text;
+            ++checked;
+        });
+    });
+    ASSERT_TRUE(runner.Submit({kPrinter, Ticked::Front | Ticked::Check}));
+    const QStringList beforeTheCard = {"", "Got handle to driver", "Magnetic Encoding : No Errors",
+                                       "Printing front only"};
+    const bool checkedBeforeTheCard =
+        QTest::qWaitFor([&] { return checked == beforeTheCard.size(); }, 20000);
+    print.End();
+    ASSERT_TRUE(checkedBeforeTheCard);
+    ASSERT_TRUE(WaitUntilIdle(runner));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checked == written.size(); }));
+    EXPECT_EQ(written, beforeTheCard + QStringList{"Printing Successfully completed"});
+    EXPECT_EQ(late, QStringList()) << "held back while the printer worked";
+}
+
 TEST_F(Runner, OneRequestAtATimeAndNoneOnceClosing) {
     SlowPrint print;
     RequestRunner runner;
@@ -182,24 +218,32 @@ TEST_F(Runner, EveryWayOutClosesTheRequestsHandleExactlyOnce) {
         {"destroyed without a close (the application quit)", End::Destroyed},
         {"a late version read, then destroyed", End::VersionReadThenDestroyed},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Reset();
-        {
-            RequestRunner runner;
-            runner.ReadVersions();
-            ASSERT_TRUE(runner.Submit({kPrinter, Ticked::Front}));
-            ASSERT_TRUE(WaitUntilIdle(runner));
-            ASSERT_EQ(Count("QDXCloseHandle"), 0) << "the request leaves its handle open";
-            if (c.end == End::VersionReadThenClose || c.end == End::VersionReadThenDestroyed) {
+    // A close that throws is tried all the same, and the face still hears it may go.
+    for (const bool closeThrows : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (closeThrows ? ", the close throws" : ""));
+            Reset();
+            if (closeThrows)
+                Script("QDXCloseHandle", Throws());
+            {
+                RequestRunner runner;
+                Heard heard(runner);
                 runner.ReadVersions();
+                ASSERT_TRUE(runner.Submit({kPrinter, Ticked::Front}));
                 ASSERT_TRUE(WaitUntilIdle(runner));
+                ASSERT_EQ(Count("QDXCloseHandle"), 0) << "the request leaves its handle open";
+                if (c.end == End::VersionReadThenClose || c.end == End::VersionReadThenDestroyed) {
+                    runner.ReadVersions();
+                    ASSERT_TRUE(WaitUntilIdle(runner));
+                }
+                if (c.end == End::Close || c.end == End::VersionReadThenClose) {
+                    runner.Close();
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.closed > 0; }, 20000));
+                    EXPECT_FALSE(runner.IsWorking());
+                    EXPECT_EQ(heard.closed, 1);
+                }
             }
-            if (c.end == End::Close || c.end == End::VersionReadThenClose) {
-                runner.Close();
-                ASSERT_TRUE(WaitUntilIdle(runner));
-            }
+            EXPECT_EQ(ClosedHandles(), HandedOutHandles());
         }
-        EXPECT_EQ(ClosedHandles(), HandedOutHandles());
     }
 }

@@ -164,6 +164,31 @@ TEST_F(Window, TypedTextSelectsTheFirstPrinterItBegins) {
         EXPECT_EQ(edit->text(), "Office Laser") << typed.toStdString();
         EXPECT_EQ(edit->selectedText(), QString("Office Laser").mid(typed.size()));
     }
+    // A key typed in the middle edits the text in place: nothing is completed, the cursor stays
+    // after the key, and the pick follows the text as for any key.
+    const struct {
+        const char* before;
+        int cursor;
+        const char* key;
+        QString after;
+        QString selected; // empty: nothing selected
+    } middle[] = {
+        {"Crd Front", 1, "a", "Card Front", "Card Front"},
+        {"ard printer", 0, "c", "card printer", "card printer 1"},
+        {"Ofice", 1, "f", "Office", "Office Laser"},
+        {"Card Pinter 9", 6, "r", "Card Printer 9", ""},
+    };
+    for (const auto& c : middle) {
+        SCOPED_TRACE(c.before);
+        Pick("Office Laser");
+        edit->setText(c.before);
+        edit->setCursorPosition(c.cursor);
+        QTest::keyClicks(edit, c.key);
+        EXPECT_EQ(edit->text(), c.after);
+        EXPECT_EQ(edit->cursorPosition(), c.cursor + 1);
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_EQ(Printers()->itemText(Printers()->currentIndex()), c.selected);
+    }
     // Backspace removes the completion without completing again, and what is left picks nothing
     // unless it names a printer whole.
     edit->clear();
@@ -223,35 +248,40 @@ TEST_F(Window, EveryWayOutClosesTheRequestsHandleExactlyOnce) {
         {"the application quits without a close event", Way::Quit},
         {"a late activation, then quit", Way::LateActivationThenQuit},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Restart();
-        const bool late =
-            c.way == Way::LateActivationThenExit || c.way == Way::LateActivationThenQuit;
-        form = std::make_unique<TMainForm>([] { return QStringList{"Card A"}; });
-        HeldActivation activation;
-        activation.held = late;
-        form->installEventFilter(&activation);
-        form->show();
-        if (!late) {
-            form->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        }
-        WaitForLibrary();
-        Pick("Card A");
-        Tick(Ticked::Front);
-        Submit();
-        ASSERT_EQ(Status(), "Printing Successfully completed");
-        if (late) {
-            activation.held = false;
-            QEvent activate(QEvent::WindowActivate);
-            QCoreApplication::sendEvent(form.get(), &activate); // the versions are read again
+    // A close that throws is tried all the same, and the window still goes.
+    for (const bool closeThrows : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (closeThrows ? ", the close throws" : ""));
+            Restart();
+            if (closeThrows)
+                fakeqdx::Script("QDXCloseHandle", fakeqdx::Throws());
+            const bool late =
+                c.way == Way::LateActivationThenExit || c.way == Way::LateActivationThenQuit;
+            form = std::make_unique<TMainForm>([] { return QStringList{"Card A"}; });
+            HeldActivation activation;
+            activation.held = late;
+            form->installEventFilter(&activation);
+            form->show();
+            if (!late) {
+                form->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            }
             WaitForLibrary();
+            Pick("Card A");
+            Tick(Ticked::Front);
+            Submit();
+            ASSERT_EQ(Status(), "Printing Successfully completed");
+            if (late) {
+                activation.held = false;
+                QEvent activate(QEvent::WindowActivate);
+                QCoreApplication::sendEvent(form.get(), &activate); // the versions are read again
+                WaitForLibrary();
+            }
+            if (c.way == Way::Exit || c.way == Way::LateActivationThenExit)
+                Exit();   // the window goes
+            form.reset(); // quit: the window goes with the program, no close event
+            EXPECT_EQ(fakeqdx::ClosedHandles(), fakeqdx::HandedOutHandles());
         }
-        if (c.way == Way::Exit || c.way == Way::LateActivationThenExit)
-            Exit();
-        form.reset(); // quit: the window goes with the program, no close event
-        EXPECT_EQ(fakeqdx::ClosedHandles(), fakeqdx::HandedOutHandles());
     }
 }
 

@@ -2,11 +2,14 @@
 #include "control/Settings.h"
 #include "SimTestSupport.h"
 #include "base/Errors.h"
+#include "printer/Printers.h"
 #include "qdx_api.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <map>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace qdxsim;
 using simtest::ScopedEnv;
@@ -53,6 +56,8 @@ TEST(ParseSettings, ValidValues) {
     EXPECT_EQ(s.cupsServer, "/run/private/sock");
     EXPECT_FALSE(Parse({{"QDX_SIM_SPOOL", "0"}}, problems).spool);
     EXPECT_FALSE(Parse({}, problems).spool);
+    for (const int ms : {0, 60000}) // the whole documented range; one more is refused below
+        EXPECT_EQ(Parse({{"QDX_SIM_DELAY_MS", std::to_string(ms)}}, problems).delayMs, ms);
     EXPECT_TRUE(problems.empty());
 }
 
@@ -65,6 +70,43 @@ TEST(ParseSettings, TheDefaultOutputFolder) {
     EXPECT_EQ(Parse({{"HOME", "/home/op"}, {"QDX_SIM_OUTPUT", ""}}, problems).outputDir,
               "/home/op/.local/state/qdx-virtual-printer");
     EXPECT_TRUE(problems.empty());
+}
+
+TEST(ParseSettings, WithoutHomeTheUserDatabaseNamesTheHome) {
+    const auto account = [](std::optional<std::string> home) { return [home] { return home; }; };
+    const std::string fromDatabase = "/home/db/.local/state/qdx-virtual-printer";
+    const struct {
+        std::map<std::string, std::string> env;
+        std::optional<std::string> databaseHome;
+        std::string outputDir; // "" for a refusal
+    } cases[] = {
+        {{}, "/home/db", fromDatabase},
+        {{{"HOME", ""}}, "/home/db", fromDatabase},
+        {{{"HOME", "/home/op"}}, std::nullopt, "/home/op/.local/state/qdx-virtual-printer"},
+        {{}, std::nullopt, ""},
+        {{{"HOME", ""}}, "", ""},
+        {{}, "relative/home", ""},
+        {{{"XDG_STATE_HOME", "/var/st"}}, std::nullopt, "/var/st/qdx-virtual-printer"},
+        {{{"QDX_SIM_OUTPUT", "/data/cards"}}, std::nullopt, "/data/cards"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outputDir.empty() ? "refused" : c.outputDir);
+        std::vector<std::string> problems;
+        const Settings s = ParseSettings(
+            [&](const char* name) -> const char* {
+                auto it = c.env.find(name);
+                return it == c.env.end() ? nullptr : it->second.c_str();
+            },
+            problems, account(c.databaseHome));
+        EXPECT_EQ(s.outputDir, c.outputDir);
+        if (c.outputDir.empty()) {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_NE(problems[0].find("HOME"), std::string::npos) << problems[0];
+            EXPECT_NE(problems[0].find("QDX_SIM_OUTPUT"), std::string::npos) << problems[0];
+        } else {
+            EXPECT_EQ(problems, std::vector<std::string>{});
+        }
+    }
 }
 
 TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
@@ -119,10 +161,22 @@ TEST(Settings, FaultsMakeTheNamedCallFail) {
     ASSERT_EQ(QDXGDIInitGraphics("Faulty", &hDC, &err), 1);
     std::vector<int32_t> codes;
     for (int i = 0; i < 3; ++i) {
+        // Another setting changing between the calls does not restart the count.
+        ScopedEnv unrelated("QDX_SIM_OFFLINE", i == 1 ? "Elsewhere" : nullptr);
         QDXGDIClearGraphics(&err);
         codes.push_back(err);
     }
     EXPECT_EQ(codes, (std::vector<int32_t>{0, 12, 0}));
+    {
+        // A new fault list counts from its own start.
+        ScopedEnv again("QDX_SIM_FAIL", "QDXGDIClearGraphics=13@2");
+        codes.clear();
+        for (int i = 0; i < 2; ++i) {
+            QDXGDIClearGraphics(&err);
+            codes.push_back(err);
+        }
+        EXPECT_EQ(codes, (std::vector<int32_t>{0, 13}));
+    }
     QDXGDICloseGraphics(hDC, &err);
     {
         // A failing close still releases: the handle is gone all the same.
@@ -167,4 +221,73 @@ TEST(Settings, DelayIsWaitedOnEachCall) {
     QDXGDIIsPrinterReady("P", &err);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(80));
+}
+
+namespace {
+
+// Runs as another user id (the effective one; the real one stays root) until the end of the scope.
+class EffectiveUser {
+public:
+    explicit EffectiveUser(uid_t uid) : _taken(seteuid(uid) == 0) {}
+    ~EffectiveUser() {
+        if (_taken)
+            seteuid(0);
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+    bool taken() const { return _taken; }
+
+private:
+    bool _taken;
+};
+
+uid_t UserIdWithoutAccount() {
+    uid_t uid = 54321;
+    while (getpwuid(uid))
+        ++uid;
+    return uid;
+}
+
+} // namespace
+
+TEST(Settings, WithoutHomeTheEffectiveUsersAccountDecides) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as other user ids";
+    qdxsim::Printers::Instance().Reset();
+    ScopedEnv home("HOME", nullptr);
+    ScopedEnv state("XDG_STATE_HOME", nullptr);
+    ScopedEnv output("QDX_SIM_OUTPUT", nullptr);
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_TRUE(nobody) << "the user database has no account nobody";
+    const uid_t nobodyId = nobody->pw_uid;
+    const std::string nobodyHome = nobody->pw_dir;
+    {
+        EffectiveUser as(nobodyId);
+        ASSERT_TRUE(as.taken());
+        std::vector<std::string> problems;
+        EXPECT_EQ(ParseSettings(std::getenv, problems).outputDir,
+                  std::filesystem::path(nobodyHome) / ".local/state/qdx-virtual-printer");
+    }
+
+    // A user id the database does not know: the card is not written anywhere, and the reason is
+    // given. The working folder is one anybody may write to, where a relative path would land.
+    TempDir work;
+    std::filesystem::permissions(work.path(), std::filesystem::perms::all);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    testing::internal::CaptureStderr();
+    int32_t err = -1;
+    {
+        EffectiveUser as(UserIdWithoutAccount());
+        EXPECT_TRUE(as.taken());
+        uint32_t hDC = 0;
+        EXPECT_EQ(QDXGDIInitGraphics("Homeless", &hDC, &err), 1);
+        EXPECT_EQ(QDXGDIPrintGraphics(hDC, &err), 1);
+        EXPECT_EQ(QDXGDICloseGraphics(hDC, &err), 0);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(err, kOutputFailed);
+    EXPECT_NE(said.find("QDX_SIM_OUTPUT"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }

@@ -1,13 +1,17 @@
 // Where the virtual printer's cards go, and when.
 #include "SimTestSupport.h"
 #include "base/Errors.h"
+#include "delivery/CardFolderLock.h"
 #include "delivery/CardOutput.h"
 #include "draw/CairoHandles.h"
 #include "printer/Printers.h"
 #include "qdx_api.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,21 +176,32 @@ TEST_F(Output, AProcessThatDiesInTheMiddleOfAWriteLeavesNoCard) {
     }
 
     // The next card written removes what the dead writer left, never a living writer's folder or
-    // a card.
-    const fs::path living =
-        out / "Crash" / (".20260101T000000Z-" + std::to_string(getppid()) + "-1.partial");
+    // a card. A living writer holds the lock on its folder's lock file, as this process does here;
+    // a writer that has only just made its folder has not made or marked the file yet.
+    const fs::path living = out / "Crash" / ".20260101T000000Z-1-1-0123456789ab.partial";
     fs::create_directory(living);
+    std::ofstream(living / kWriterLockFile) << "host=elsewhere\npid=1\n";
+    const int held = open((living / kWriterLockFile).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const fs::path starting = out / "Crash" / ".20260101T000000Z-1-2-0123456789ab.partial";
+    fs::create_directory(starting);
+    const fs::path unmarked = out / "Crash" / ".20260101T000000Z-1-3-0123456789ab.partial";
+    fs::create_directory(unmarked);
+    std::ofstream(unmarked / kWriterLockFile).flush();
     ASSERT_EQ(PrintOneSide("Crash"), kOk);
+    close(held);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(out / "Crash"))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     const auto now = CardFolders(out / "Crash");
     ASSERT_EQ(now.size(), 2u);
-    std::vector<std::string> expected = {living.filename().string(), now[0].filename().string(),
+    std::vector<std::string> expected = {living.filename().string(), starting.filename().string(),
+                                         unmarked.filename().string(), now[0].filename().string(),
                                          now[1].filename().string()};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
+    EXPECT_TRUE(fs::exists(living / kWriterLockFile)) << "the living writer's folder is whole";
 }
 
 TEST_F(Output, TheCardStaysBetweenTheStripeAndThePrintJob) {

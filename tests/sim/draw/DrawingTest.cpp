@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace qdxsim;
 using namespace simtest;
@@ -96,6 +98,62 @@ TEST_F(Drawing, RefusedCallsReturnTheirCodeAndDrawNothing) {
         EXPECT_EQ(err, c.error);
     }
     EXPECT_EQ(Print().InkIn(0, 0, 1012, 638), 0);
+}
+
+namespace {
+
+// How often a file is opened while a call runs, as inotify sees it. Its closes are watched too, as
+// inotify merges an event into an unread one just like it.
+template <typename Call> int OpensDuring(const fs::path& file, Call call) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN | IN_CLOSE), 0);
+    call();
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            opens += (event->mask & IN_OPEN) ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return opens;
+}
+
+} // namespace
+
+// A picture is refused by the size its header states, before it is decoded: past 64 Mpixels it
+// would take hundreds of megabytes, and past 32 bits of pixels gigabytes, to decode.
+TEST_F(Drawing, APictureIsRefusedByTheSizeItsHeaderStates) {
+    const struct {
+        uint32_t width, height, rows;
+        bool taken;
+    } cases[] = {
+        {8192, 8192, 8192, true},  // 64 Mpixels, the most taken
+        {8193, 8192, 8192, false}, // one column more; whole, it would decode
+        {65536, 65537, 4, false},  // 2^32 + 65536 pixels, only its first rows there
+    };
+    int opensToDecode = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const fs::path picture = out.path() / "black.png";
+        WriteBlackPng(picture, c.width, c.height, c.rows);
+        int32_t err = -1;
+        int32_t drawn = -1;
+        const int opens = OpensDuring(
+            picture, [&] { drawn = QDXGDIDrawImageRect(picture.c_str(), 100, 100, 50, 40, &err); });
+        EXPECT_EQ(drawn, c.taken ? 1 : 0);
+        EXPECT_EQ(err, c.taken ? kOk : kPictureUnreadable);
+        // The header is read and the picture opened again to decode it; a refused one is not.
+        if (c.taken)
+            opensToDecode = opens;
+        else
+            EXPECT_LT(opens, opensToDecode) << "opened to decode it";
+    }
+    const Image image = Print();
+    EXPECT_EQ(image.InkIn(100, 100, 150, 140), 50 * 40) << "the one taken is drawn";
+    EXPECT_EQ(image.InkIn(0, 0, 1012, 638), 50 * 40);
 }
 
 TEST_F(Drawing, BarcodesInEveryTypeAndRotationReadBack) {

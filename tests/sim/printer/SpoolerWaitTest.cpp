@@ -33,7 +33,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (_listening < 0 || bind(_listening, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        if (_listening < 0 ||
+            bind(_listening, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
             listen(_listening, 4) != 0 ||
             getsockname(_listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
@@ -139,7 +140,8 @@ TEST(SpoolerWait, ThePrintersLockIsFreeWhileTheSpoolerIsAsked) {
             // Takes the printers' lock: it cannot end while the waiting call holds it.
             EXPECT_EQ(QDXCloseHandle(other, &err), 1);
             EXPECT_EQ(qdxsim::Printers::Instance().OpenHandleCount(), 1u);
-            EXPECT_TRUE(scheduler.CallerWaits()) << "the other call waited until the spooler's ended";
+            EXPECT_TRUE(scheduler.CallerWaits())
+                << "the other call waited until the spooler's ended";
             EXPECT_FALSE(returned);
         }
         scheduler.GoAway();

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <zbar.h>
+#include <zlib.h>
 
 using namespace zbar;
 
@@ -60,6 +61,7 @@ std::optional<Image> LoadPng(const fs::path& file) {
     image.height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
+    image.pixels.reserve(static_cast<size_t>(image.width) * image.height);
     for (int y = 0; y < image.height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
         for (int x = 0; x < image.width; ++x)
@@ -134,6 +136,54 @@ void WritePng(const fs::path& file, int width, int height, Rgb color) {
     cairo_surface_write_to_png(surface, file.c_str());
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+namespace {
+
+void PutChunk(std::ofstream& out, const char* type, const std::string& data) {
+    const auto put32 = [&out](uint32_t v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        out.write(bytes, 4);
+    };
+    const std::string typed = type + data;
+    put32(static_cast<uint32_t>(data.size()));
+    out.write(typed.data(), static_cast<std::streamsize>(typed.size()));
+    put32(static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+} // namespace
+
+void WriteBlackPng(const fs::path& file, uint32_t width, uint32_t height, uint32_t rows) {
+    std::string header(13, '\0');
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<char>(width >> (24 - 8 * i));
+        header[4 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    header[8] = 1; // bit depth; colour type 0: grey
+    // Each row is its filter byte and zero bits; all alike, they compress to almost nothing.
+    const std::string row(1 + (width + 7) / 8, '\0');
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    std::string compressed;
+    char buffer[65536];
+    for (uint32_t r = 0; r <= rows; ++r) {
+        const bool last = r == rows;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::ofstream out(file, std::ios::binary);
+    out.write("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", compressed);
+    PutChunk(out, "IEND", "");
 }
 
 std::string ReadTextFile(const fs::path& file) {

@@ -60,6 +60,10 @@ std::vector<std::string> DecodeBarcodes(const Image& image);
 void WriteBmp(const std::filesystem::path& file, int width, int height, Rgb color);
 // A PNG of one colour with a few lines of noise, so it does not compress to nothing.
 void WritePng(const std::filesystem::path& file, int width, int height, Rgb color);
+// A black PNG (1-bit grey) whose header says width x height and which holds its first `rows` rows:
+// fewer than height make a file that claims a picture it does not hold.
+void WriteBlackPng(const std::filesystem::path& file, uint32_t width, uint32_t height,
+                   uint32_t rows);
 
 // A file's whole content, or "" when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& file);
