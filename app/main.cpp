@@ -1,9 +1,9 @@
 // The card printer test bench: one window, run by the platform's message loop; with options of the
 // program's own, the same request from the command line. Qt's options are Qt's.
-#include "CommandLine.h"
-#include "HighDpi.h"
-#include "ProgramInfo.h"
-#include "TMainForm.h"
+#include "cli/CommandLine.h"
+#include "request/ProgramInfo.h"
+#include "window/HighDpi.h"
+#include "window/TMainForm.h"
 
 #include <QApplication>
 

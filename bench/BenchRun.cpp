@@ -3,9 +3,9 @@
 //   bench_run [--spooler]     --spooler: also start-up with the names from CUPS_SERVER's queues
 //   bench_run --render N      only renders N card sides (for a profiler)
 #include "CQDXPrinter.h"
-#include "LibraryThread.h"
-#include "RequestRunner.h"
 #include "qdx_api.h"
+#include "request/LibraryThread.h"
+#include "request/RequestRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

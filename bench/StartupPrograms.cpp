@@ -5,8 +5,8 @@
 //
 // Each ends the process as soon as its window is shown and initialised. With SUBMITS, the window
 // then runs that many requests and reports its peak resident memory before and after.
-#include "TMainForm.h"
 #include "WindowDriver.h"
+#include "window/TMainForm.h"
 
 #include <QApplication>
 #include <QComboBox>

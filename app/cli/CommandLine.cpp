@@ -1,12 +1,12 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "CQDXPrinter.h"
-#include "CardRequest.h"
-#include "Interrupt.h"
-#include "LibraryVersions.h"
-#include "PrinterNames.h"
-#include "QuietClose.h"
-#include "RunReport.h"
+#include "cli/Interrupt.h"
+#include "cli/RunReport.h"
+#include "request/CardRequest.h"
+#include "request/LibraryVersions.h"
+#include "request/PrinterNames.h"
+#include "request/QuietClose.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The command line as a console program of its own. On Windows a window program has no console to
 // write to, so the command line lives here; elsewhere the main program serves both.
-#include "CommandLine.h"
-#include "ProgramInfo.h"
+#include "cli/CommandLine.h"
+#include "request/ProgramInfo.h"
 
 #include <QCoreApplication>
 

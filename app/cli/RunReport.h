@@ -3,7 +3,7 @@
 #ifndef RUN_REPORT_H
 #define RUN_REPORT_H
 
-#include "CardRequest.h"
+#include "request/CardRequest.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>

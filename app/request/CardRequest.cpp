@@ -1,7 +1,7 @@
-#include "CardRequest.h"
+#include "request/CardRequest.h"
 
 #include "CQDXPrinter.h"
-#include "PictureFolder.h"
+#include "request/PictureFolder.h"
 
 #include <exception>
 

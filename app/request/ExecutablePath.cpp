@@ -1,5 +1,5 @@
 // Where the running executable is, found without reading or changing the current directory.
-#include "PictureFolder.h"
+#include "request/PictureFolder.h"
 
 #ifdef _WIN32
 

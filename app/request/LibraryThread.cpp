@@ -1,4 +1,4 @@
-#include "LibraryThread.h"
+#include "request/LibraryThread.h"
 
 LibraryThread::LibraryThread() : _thread([this] { Loop(); }) {}
 

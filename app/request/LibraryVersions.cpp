@@ -1,4 +1,4 @@
-#include "LibraryVersions.h"
+#include "request/LibraryVersions.h"
 
 #include "CQDXGraphics.h"
 #include "CQDXPrinter.h"

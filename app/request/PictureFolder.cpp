@@ -1,4 +1,4 @@
-#include "PictureFolder.h"
+#include "request/PictureFolder.h"
 
 std::u16string PictureFolderFromExePath(const std::u16string& exePath, PathStyle style) {
     const std::u16string separators = style == PathStyle::Windows ? u"\\/" : u"/";

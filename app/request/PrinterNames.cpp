@@ -1,4 +1,4 @@
-#include "PrinterNames.h"
+#include "request/PrinterNames.h"
 
 #include <QCollator>
 #include <QPrinterInfo>

@@ -1,4 +1,4 @@
-#include "QuietClose.h"
+#include "request/QuietClose.h"
 
 #include "CQDXPrinter.h"
 

@@ -1,7 +1,7 @@
-#include "RequestRunner.h"
+#include "request/RequestRunner.h"
 
 #include "CQDXPrinter.h"
-#include "QuietClose.h"
+#include "request/QuietClose.h"
 
 namespace {
 

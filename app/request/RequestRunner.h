@@ -5,9 +5,9 @@
 #ifndef REQUEST_RUNNER_H
 #define REQUEST_RUNNER_H
 
-#include "CardRequest.h"
-#include "LibraryThread.h"
-#include "LibraryVersions.h"
+#include "request/CardRequest.h"
+#include "request/LibraryThread.h"
+#include "request/LibraryVersions.h"
 
 #include <QObject>
 #include <QString>

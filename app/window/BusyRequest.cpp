@@ -1,4 +1,4 @@
-#include "BusyRequest.h"
+#include "window/BusyRequest.h"
 
 #include <QApplication>
 #include <QEvent>

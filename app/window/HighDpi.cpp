@@ -1,4 +1,4 @@
-#include "HighDpi.h"
+#include "window/HighDpi.h"
 
 #include <QGuiApplication>
 

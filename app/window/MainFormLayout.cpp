@@ -1,7 +1,7 @@
 // The window's controls: positions, sizes, captions, fonts and tab order.
-#include "PrinterComboBox.h"
-#include "TMainForm.h"
-#include "WindowFont.h"
+#include "window/PrinterComboBox.h"
+#include "window/TMainForm.h"
+#include "window/WindowFont.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "PrinterComboBox.h"
+#include "window/PrinterComboBox.h"
 
-#include "PrinterNames.h"
+#include "request/PrinterNames.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

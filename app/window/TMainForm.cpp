@@ -1,8 +1,8 @@
-#include "TMainForm.h"
+#include "window/TMainForm.h"
 
-#include "BusyRequest.h"
-#include "PrinterComboBox.h"
-#include "PrinterNames.h"
+#include "request/PrinterNames.h"
+#include "window/BusyRequest.h"
+#include "window/PrinterComboBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #ifndef TMAIN_FORM_H
 #define TMAIN_FORM_H
 
-#include "RequestRunner.h"
+#include "request/RequestRunner.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,10 +1,11 @@
 // The whole program on the virtual card printer: the window, the binding and both libraries.
-#include "Core.h"
-#include "Errors.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
+#include "base/Errors.h"
+#include "control/Control.h"
+#include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ const char* const kPrinter = "E2E Card Printer";
 
 class EndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override { qdxsim::Core::Instance().Reset(); }
+    void SetUp() override { qdxsim::Printers::Instance().Reset(); }
 
     // Runs one request with the boxes ticked and returns the final status line.
     QString Submit(Ticked ticked) {
@@ -94,9 +95,10 @@ TEST_F(EndToEnd, FaultsShowInTheStatusLine) {
 }
 
 TEST_F(EndToEnd, AHandleIsClosedOnceEvenWhenItsReplacementFailsToOpen) {
-    qdxsim::Core& core = qdxsim::Core::Instance();
-    const int closesBefore = core.CallCount("QDXCloseHandle");
-    const int closedTwiceBefore = core.CallsEndedWith("QDXCloseHandle", qdxsim::kClosedHandle);
+    qdxsim::Printers& printers = qdxsim::Printers::Instance();
+    qdxsim::Control& control = qdxsim::Control::Instance();
+    const int closesBefore = control.CallCount("QDXCloseHandle");
+    const int closedTwiceBefore = control.CallsEndedWith("QDXCloseHandle", qdxsim::kClosedHandle);
     ScopedEnv fault("QDX_SIM_FAIL", "QDXGetHandle=77@2");
     {
         TMainForm form([] { return QStringList{kPrinter}; });
@@ -105,7 +107,7 @@ TEST_F(EndToEnd, AHandleIsClosedOnceEvenWhenItsReplacementFailsToOpen) {
         EXPECT_EQ(::Submit(form), "Mag Encoder Open Error: 77"); // closes the first handle
         EXPECT_TRUE(Exit(form));
     }
-    EXPECT_EQ(core.CallCount("QDXCloseHandle") - closesBefore, 1);
-    EXPECT_EQ(core.CallsEndedWith("QDXCloseHandle", qdxsim::kClosedHandle), closedTwiceBefore);
-    EXPECT_EQ(core.OpenHandleCount(), 0u);
+    EXPECT_EQ(control.CallCount("QDXCloseHandle") - closesBefore, 1);
+    EXPECT_EQ(control.CallsEndedWith("QDXCloseHandle", qdxsim::kClosedHandle), closedTwiceBefore);
+    EXPECT_EQ(printers.OpenHandleCount(), 0u);
 }

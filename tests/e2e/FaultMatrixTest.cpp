@@ -1,11 +1,12 @@
 // Every library function failing during a full request (Front, Back and Check): the status line,
 // the handle and graphics context closed exactly once, and the card out of the printer.
-#include "Core.h"
-#include "Errors.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
+#include "base/Errors.h"
+#include "control/Control.h"
+#include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -22,9 +23,9 @@ struct Counts {
         Counts c;
         for (const char* f : {"QDXGetHandle", "QDXCloseHandle", "QDXGDIInitGraphics",
                               "QDXGDICloseGraphics", "QDXPRNEjectCard"})
-            c.calls[f] = qdxsim::Core::Instance().CallCount(f);
+            c.calls[f] = qdxsim::Control::Instance().CallCount(f);
         c.calls["handles handed out"] =
-            qdxsim::Core::Instance().CallsEndedWith("QDXGetHandle", qdxsim::kOk);
+            qdxsim::Control::Instance().CallsEndedWith("QDXGetHandle", qdxsim::kOk);
         return c;
     }
     int Since(const Counts& before, const char* f) const {
@@ -63,12 +64,12 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
          Card::LeftThePrinter}, // not called
         {"QDXGDIGetSDKVer", "Printing Successfully completed", Card::LeftThePrinter},
     };
-    qdxsim::Core& core = qdxsim::Core::Instance();
+    qdxsim::Printers& printers = qdxsim::Printers::Instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
         TempDir out;
         ScopedEnv output("QDX_SIM_OUTPUT", out.path().c_str());
-        core.Reset(); // no card left in by the case before
+        printers.Reset(); // no card left in by the case before
         ScopedEnv fault("QDX_SIM_FAIL", (std::string(c.function) + "=77").c_str());
         const Counts before = Counts::Now();
         QString status;
@@ -88,9 +89,9 @@ TEST(FaultMatrix, EveryFunctionFailingDuringAFullRequest) {
         EXPECT_EQ(after.Since(before, "QDXGDICloseGraphics"),
                   after.Since(before, "QDXGDIInitGraphics"));
         EXPECT_EQ(after.Since(before, "QDXPRNEjectCard"), 0);
-        EXPECT_EQ(core.OpenHandleCount(), 0u);
-        EXPECT_EQ(core.OpenGraphicsCount(), 0u);
-        EXPECT_EQ(core.HasCard(printer), c.card == Card::StaysInThePrinter);
+        EXPECT_EQ(printers.OpenHandleCount(), 0u);
+        EXPECT_EQ(printers.OpenGraphicsCount(), 0u);
+        EXPECT_EQ(printers.HasCard(printer), c.card == Card::StaysInThePrinter);
         EXPECT_EQ(CardFolders(out.path() / printer).size(),
                   c.card == Card::LeftThePrinter ? 1u : 0u);
     }

@@ -1,12 +1,13 @@
 // The window on a virtual printer that takes its time over every call, as a real one does: the
 // window keeps running, shows each step as it is written, and closing waits for the card.
-#include "Core.h"
-#include "Errors.h"
 #include "QtPrinting.h"
-#include "Settings.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
+#include "base/Errors.h"
+#include "control/Control.h"
+#include "control/Settings.h"
+#include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,10 +25,10 @@ const char* const kPrinter = "Slow Card Printer";
 // Whether the virtual printer is inside a call that has not ended yet (every call of a request that
 // succeeds ends with code 0; the version calls record no ending).
 bool PrinterIsInACall() {
-    qdxsim::Core& core = qdxsim::Core::Instance();
+    qdxsim::Control& control = qdxsim::Control::Instance();
     for (const std::string& function : qdxsim::LibraryFunctionNames()) {
         if (function.find("GetSDKVer") == std::string::npos &&
-            core.CallCount(function) > core.CallsEndedWith(function, qdxsim::kOk))
+            control.CallCount(function) > control.CallsEndedWith(function, qdxsim::kOk))
             return true;
     }
     return false;
@@ -76,7 +77,7 @@ private:
 
 class SlowPrinter : public ::testing::Test {
 protected:
-    void SetUp() override { qdxsim::Core::Instance().Reset(); }
+    void SetUp() override { qdxsim::Printers::Instance().Reset(); }
 
     TempDir out;
     ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
@@ -114,9 +115,10 @@ TEST_F(SlowPrinter, TheWindowShowsEachStepAndKeepsRunning) {
 }
 
 TEST_F(SlowPrinter, ClosingDuringARequestFinishesTheCardAndEndsTheProgram) {
-    qdxsim::Core& core = qdxsim::Core::Instance();
-    const int closesBefore = core.CallCount("QDXCloseHandle");
-    const int opensBefore = core.CallsEndedWith("QDXGetHandle", 0);
+    qdxsim::Printers& printers = qdxsim::Printers::Instance();
+    qdxsim::Control& control = qdxsim::Control::Instance();
+    const int closesBefore = control.CallCount("QDXCloseHandle");
+    const int opensBefore = control.CallsEndedWith("QDXGetHandle", 0);
     TMainForm form([] { return QStringList{kPrinter}; });
     ASSERT_TRUE(PrepareRequest(form, kPrinter, Ticked::Front | Ticked::Back));
     QTest::mouseClick(form.findChild<QPushButton*>("btnSubmit"), Qt::LeftButton);
@@ -138,8 +140,8 @@ TEST_F(SlowPrinter, ClosingDuringARequestFinishesTheCardAndEndsTheProgram) {
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_TRUE(LoadPng(cards[0] / "front.png"));
     EXPECT_TRUE(LoadPng(cards[0] / "back.png"));
-    EXPECT_EQ(core.CallsEndedWith("QDXGetHandle", 0) - opensBefore, 1);
-    EXPECT_EQ(core.CallCount("QDXCloseHandle") - closesBefore, 1);
-    EXPECT_EQ(core.OpenHandleCount(), 0u);
-    EXPECT_EQ(core.OpenGraphicsCount(), 0u);
+    EXPECT_EQ(control.CallsEndedWith("QDXGetHandle", 0) - opensBefore, 1);
+    EXPECT_EQ(control.CallCount("QDXCloseHandle") - closesBefore, 1);
+    EXPECT_EQ(printers.OpenHandleCount(), 0u);
+    EXPECT_EQ(printers.OpenGraphicsCount(), 0u);
 }

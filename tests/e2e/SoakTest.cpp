@@ -1,9 +1,9 @@
 // Many requests in one process on the virtual printer: nothing left open, no descriptor leaked,
 // memory flat once warmed up.
-#include "Core.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
+#include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,10 +58,10 @@ TEST(Soak, ManyRequestsLeaveNothingBehind) {
         }
     }
     ASSERT_TRUE(Exit(form));
-    qdxsim::Core& core = qdxsim::Core::Instance();
-    EXPECT_EQ(core.OpenHandleCount(), 0u);
-    EXPECT_EQ(core.OpenGraphicsCount(), 0u);
-    EXPECT_FALSE(core.HasCard(printer));
+    qdxsim::Printers& printers = qdxsim::Printers::Instance();
+    EXPECT_EQ(printers.OpenHandleCount(), 0u);
+    EXPECT_EQ(printers.OpenGraphicsCount(), 0u);
+    EXPECT_FALSE(printers.HasCard(printer));
     EXPECT_EQ(OpenDescriptors(), descriptors);
     const long growthKiB = ResidentKiB() - residentAfterWarmUp;
     std::cout << "soak: " << requests << " requests, resident memory grew by " << growthKiB

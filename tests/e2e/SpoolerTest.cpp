@@ -1,10 +1,10 @@
 // A real CUPS scheduler (a private one, started for each test): the printer list, and requests on
 // a spooled virtual printer.
-#include "Core.h"
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
-#include "TMainForm.h"
 #include "WindowDriver.h"
+#include "printer/Printers.h"
+#include "window/TMainForm.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -46,7 +46,7 @@ namespace {
 class SpooledRequest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qdxsim::Core::Instance().Reset();
+        qdxsim::Printers::Instance().Reset();
         ASSERT_TRUE(scheduler.started());
     }
 

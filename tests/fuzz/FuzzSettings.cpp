@@ -1,7 +1,7 @@
 // The QDX_SIM_* settings from outside: parsed or reported, never a crash; a parsed fault names a
 // library function, a parsed delay stays in range and only "1" turns spooling on.
 #include "FuzzInput.h"
-#include "Settings.h"
+#include "control/Settings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Prints the folder this program would read its sample picture from.
-#include "PictureFolder.h"
+#include "request/PictureFolder.h"
 
 #include <cstdio>
 

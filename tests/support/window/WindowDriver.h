@@ -2,7 +2,7 @@
 #ifndef WINDOW_DRIVER_H
 #define WINDOW_DRIVER_H
 
-#include "TMainForm.h"
+#include "window/TMainForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

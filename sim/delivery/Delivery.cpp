@@ -1,0 +1,14 @@
+#include "delivery/Delivery.h"
+
+#include "delivery/FolderDelivery.h"
+#include "delivery/SpooledDelivery.h"
+
+namespace qdxsim {
+
+std::shared_ptr<const Delivery> ChooseDelivery(const Settings& settings) {
+    if (settings.spool)
+        return std::make_shared<SpooledDelivery>(settings.outputDir, settings.cupsServer);
+    return std::make_shared<FolderDelivery>(settings.outputDir);
+}
+
+} // namespace qdxsim

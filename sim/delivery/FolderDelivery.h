@@ -1,0 +1,28 @@
+// Cards go to the output folder only: every printer opens, takes every job and every stripe.
+#ifndef QDXSIM_FOLDER_DELIVERY_H
+#define QDXSIM_FOLDER_DELIVERY_H
+
+#include "delivery/Delivery.h"
+
+#include <filesystem>
+
+namespace qdxsim {
+
+class FolderDelivery : public Delivery {
+public:
+    explicit FolderDelivery(std::filesystem::path outputDir) : _outputDir(std::move(outputDir)) {}
+
+    int32_t MayOpen(const std::string& printer) const override;
+    int32_t TakesJob(const std::string& printer) const override;
+    int32_t TakesStripe() const override;
+    bool EmbedsPicture(int width, int height) const override;
+    int32_t Deliver(const std::string& printer, const Card& card,
+                    Departure departure) const override;
+
+private:
+    std::filesystem::path _outputDir;
+};
+
+} // namespace qdxsim
+
+#endif

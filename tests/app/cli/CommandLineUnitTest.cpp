@@ -1,0 +1,155 @@
+// The command line's decisions on their own: which arguments are the program's, the progress line's
+// estimate, the summary's times, and which keys a request's JSON result carries.
+#include "QtPrinting.h"
+#include "cli/CommandLine.h"
+#include "cli/RunReport.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLineArguments, OnlyTheProgramsOwnOptionsSelectTheCommandLine) {
+    const struct {
+        QStringList arguments; // after the program's name
+        bool commandLine;
+        QStringList programs; // what the command line's parser is handed
+    } cases[] = {
+        {{}, false, {}},
+        {{"-style", "fusion"}, false, {}},
+        {{"--style=fusion", "-platform", "offscreen", "-reverse"}, false, {}},
+        {{"-session", "1234_abc", "-display", ":1", "-qwindowgeometry", "100x100"}, false, {}},
+        {{"--printer", "Card"}, true, {"--printer", "Card"}},
+        {{"-style", "fusion", "--printer", "Card", "--front"},
+         true,
+         {"--printer", "Card", "--front"}},
+        {{"--frobnicate"}, true, {"--frobnicate"}},
+        {{"-h"}, true, {"-h"}},
+        {{"extra"}, true, {"extra"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const QStringList arguments = QStringList{"qdx-test-bench"} + c.arguments;
+#ifdef _WIN32
+        // The window program never takes the command line there: the console program does.
+        EXPECT_FALSE(WantsCommandLine(arguments));
+#else
+        EXPECT_EQ(WantsCommandLine(arguments), c.commandLine);
+#endif
+        EXPECT_EQ(WithoutQtOptions(arguments), QStringList{"qdx-test-bench"} + c.programs);
+    }
+}
+
+TEST(CommandLineProgress, TimeLeftIsTheTimePerRequestTimesTheRequestsToCome) {
+    const struct {
+        int done;
+        int total;
+        qint64 elapsedMs;
+        QString text;
+    } cases[] = {
+        {1, 4, 30000, "1/4 requests, 0:30 elapsed, about 1:30 left"},
+        {3, 4, 90000, "3/4 requests, 1:30 elapsed, about 0:30 left"},
+        {2, 300, 1500, "2/300 requests, 0:01 elapsed, about 3:43 left"},
+        {4, 4, 125000, "4/4 requests, 2:05 elapsed, about 0:00 left"},
+        {0, 4, 500, "0/4 requests, 0:00 elapsed, about 0:00 left"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressText(c.done, c.total, c.elapsedMs), c.text);
+}
+
+TEST(CommandLineProgress, AConsoleWithoutEscapeSequencesGetsTheLineBlankedWithSpaces) {
+    EXPECT_EQ(ClearLineText(true, 40), "\r\033[K");
+    // A classic Windows console would show the escape as "<-[K": the widest text drawn is covered.
+    EXPECT_EQ(ClearLineText(false, 5), "\r     \r");
+    EXPECT_EQ(ClearLineText(false, 0), "\r\r");
+}
+
+TEST(CommandLineSummary, TimesAreTheShortestMedianAndLongestWhateverTheOrder) {
+    const struct {
+        const char* what;
+        std::vector<qint64> times; // in the order the requests ended
+        RequestTimes summary;
+    } cases[] = {
+        {"none", {}, {0, 0, 0}},
+        {"one", {42}, {42, 42, 42}},
+        {"odd, the middle one not in the middle", {7, 3, 9}, {3, 7, 9}},
+        {"even: the mean of the two middle ones", {40, 10, 30, 20}, {10, 25, 40}},
+        {"two, slowest first", {30, 10}, {10, 20, 30}},
+        {"a half millisecond is dropped", {6, 5}, {5, 5, 6}},
+        {"repeated times", {8, 2, 8, 2, 8, 2}, {2, 5, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RequestTimes summary = SummaryTimes(c.times);
+        EXPECT_EQ(summary.shortest, c.summary.shortest);
+        EXPECT_EQ(summary.median, c.summary.median);
+        EXPECT_EQ(summary.longest, c.summary.longest);
+    }
+}
+
+TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
+    RequestOutcome opened;
+    opened.printerPicked = true;
+    opened.opened = true;
+    opened.openCode = 0;
+
+    RequestOutcome openFailed;
+    openFailed.printerPicked = true;
+    openFailed.openCode = -4;
+
+    RequestOutcome stripeFailed = opened;
+    stripeFailed.stripe = Step::Failed;
+    stripeFailed.stripeMessage = "Mag Error: Encoded vs. Read";
+    stripeFailed.print = Step::Succeeded;
+    stripeFailed.printMessage = "left over"; // never shown: the print step succeeded
+
+    RequestOutcome printFailed = opened;
+    printFailed.stripe = Step::Succeeded;
+    printFailed.stripeMessage = "left over";
+    printFailed.print = Step::Failed;
+    printFailed.printMessage = "Printing DrawLine Error: 9";
+
+    RequestOutcome threw = opened;
+    threw.opened = false;
+    threw.exception = "std::bad_alloc";
+
+    RequestOutcome refused;
+    refused.printerPicked = true;
+    refused.refused =
+        "Printer name has characters the card libraries cannot take: \u0141\u00f3d\u017a_1";
+
+    const struct {
+        const char* what;
+        RequestOutcome outcome;
+        QStringList keys; // besides the ones every result has
+    } cases[] = {
+        {"all passed", opened, {}},
+        {"the open check failed", openFailed, {"openCode"}},
+        {"the stripe failed", stripeFailed, {"stripeMessage"}},
+        {"the print failed", printFailed, {"printMessage"}},
+        {"an exception", threw, {"exception"}},
+        {"refused before any call", refused, {"refused"}},
+        {"no printer", RequestOutcome{}, {}},
+    };
+    const QStringList always = {"event",  "request", "finalLine", "succeeded",
+                                "opened", "stripe",  "print",     "ms"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject result = ResultObject(3, c.outcome, 12);
+        QStringList expected = always + c.keys;
+        expected.sort();
+        QStringList keys = result.keys();
+        keys.sort();
+        EXPECT_EQ(keys, expected);
+        if (c.keys.contains("openCode")) {
+            EXPECT_EQ(result.value("openCode").toInt(), -4);
+        }
+        if (c.keys.contains("stripeMessage")) {
+            EXPECT_EQ(result.value("stripeMessage").toString(), "Mag Error: Encoded vs. Read");
+        }
+        if (c.keys.contains("printMessage")) {
+            EXPECT_EQ(result.value("printMessage").toString(), "Printing DrawLine Error: 9");
+        }
+        if (c.keys.contains("refused")) {
+            EXPECT_EQ(result.value("refused").toString(), c.outcome.refused);
+            EXPECT_FALSE(result.value("succeeded").toBool());
+        }
+    }
+}
