@@ -63,7 +63,10 @@ bool MakeCardFolder(const fs::path& printerDir, fs::path& building, std::string&
         std::string tag;
         if (!RandomTag(tag))
             return false;
-        name = stem + std::to_string(++sequence) + "-" + tag;
+        name = stem;
+        name += std::to_string(++sequence);
+        name += '-';
+        name += tag;
         building = printerDir / ("." + name + kPartial);
         std::error_code ec;
         if (fs::exists(printerDir / name, ec))
