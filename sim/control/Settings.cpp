@@ -12,6 +12,7 @@ namespace qdxsim {
 namespace {
 
 constexpr int kMaxDelayMs = 60000;
+constexpr int kMaxJobSeconds = 3600;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -188,6 +189,29 @@ void ApplySpool(const char* spool, const SettingSources&, Settings& settings,
     }
 }
 
+void ApplyJobSeconds(const char* seconds, const SettingSources&, Settings& settings,
+                     std::vector<std::string>& problems) {
+    if (seconds && *seconds) {
+        int value = 0;
+        if (ParseInt(std::string(seconds), value) && value >= 1 && value <= kMaxJobSeconds)
+            settings.jobSeconds = value;
+        else
+            problems.push_back(std::string("QDX_SIM_JOB_SECONDS '") + seconds +
+                               "' ignored: expected seconds from 1 to 3600");
+    }
+}
+
+void ApplyMessages(const char* file, const SettingSources&, Settings& settings,
+                   std::vector<std::string>& problems) {
+    if (file && *file) {
+        if (*file == '/')
+            settings.messagesFile = file;
+        else
+            problems.push_back(std::string("QDX_SIM_MESSAGES '") + file +
+                               "' ignored: expected an absolute path");
+    }
+}
+
 void ApplyCupsServer(const char* server, const SettingSources&, Settings& settings,
                      std::vector<std::string>&) {
     if (server)
@@ -204,6 +228,8 @@ SettingTable SettingVariables() {
         {"QDX_SIM_STRIPE", ApplyStripe},
         {"QDX_SIM_DELAY_MS", ApplyDelay},
         {"QDX_SIM_SPOOL", ApplySpool},
+        {"QDX_SIM_JOB_SECONDS", ApplyJobSeconds},
+        {"QDX_SIM_MESSAGES", ApplyMessages},
         {"CUPS_SERVER", ApplyCupsServer},
         {"XDG_STATE_HOME", nullptr}, // the output folder's default
         {"HOME", nullptr},           // the output folder's default

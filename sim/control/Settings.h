@@ -30,6 +30,8 @@ struct Settings {
     int delayMs = 0;
     bool spool = false;     // QDX_SIM_SPOOL: each card also goes to the CUPS queue of its name
     std::string cupsServer; // CUPS_SERVER as the rest of the program sees it; "" for CUPS's default
+    int jobSeconds = 120;   // QDX_SIM_JOB_SECONDS: how long a spooled card may take to print
+    std::filesystem::path messagesFile; // QDX_SIM_MESSAGES: also receives what the operator is told
 };
 
 // Looks a variable up; nullptr when it is not set.

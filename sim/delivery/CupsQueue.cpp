@@ -1,10 +1,10 @@
 #include "delivery/CupsQueue.h"
 
 #include "base/Errors.h"
-#include "base/Owned.h"
+#include "delivery/CardMedia.h"
 
 #include <cstring>
-#include <cups/cups.h>
+#include <vector>
 
 namespace qdxsim {
 namespace {
@@ -12,13 +12,6 @@ namespace {
 // What cupsd accepts as a queue's name.
 constexpr size_t kMaxQueueNameBytes = 127;
 constexpr const char* kRefusedInQueueNames = "/\\?'\"#@";
-// libcups's own connection time-out, also the longest wait for an answer: a scheduler that accepts
-// a connection and never answers fails the call instead of holding it for ever.
-constexpr int kTimeoutMs = 30000;
-constexpr const char* kIdCardMedia = "iso_id-1_85.6x53.98mm";
-
-using Connection = Owned<http_t, httpClose>;
-using Ipp = Owned<ipp_t, ippDelete>;
 
 class Options {
 public:
@@ -37,98 +30,116 @@ private:
     cups_option_t* _options = nullptr;
 };
 
-// libcups keeps its scheduler per thread, and the setting may change between calls: every
-// connection names it again.
-Connection Connect(const std::string& server) {
-    cupsSetServer(server.empty() ? nullptr : server.c_str());
-    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                 kTimeoutMs, nullptr));
-    if (http)
-        httpSetTimeout(http.get(), kTimeoutMs / 1000.0, nullptr, nullptr);
-    return http;
+// The scheduler's words for the last answer, when it said no.
+QueueAnswer Refusal(int32_t code) {
+    const char* words = cupsLastErrorString();
+    return {code, code != kOk && words ? words : ""};
 }
 
-Ipp PrinterRequest(ipp_op_t operation, const std::string& queue) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", queue.c_str());
-    Ipp request(ippNewRequest(operation));
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    return request;
+// The media the queue offers: its media names first, then the sizes of its media database.
+std::vector<MediaOffer> MediaOffers(ipp_t* answer) {
+    std::vector<MediaOffer> offers;
+    ipp_attribute_t* names = ippFindAttribute(answer, "media-supported", IPP_TAG_ZERO);
+    for (int i = 0; names && i < ippGetCount(names); ++i) {
+        if (const char* name = ippGetString(names, i, nullptr))
+            offers.push_back({name, 0, 0});
+    }
+    ipp_attribute_t* database =
+        ippFindAttribute(answer, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
+    for (int i = 0; database && i < ippGetCount(database); ++i) {
+        ipp_t* media = ippGetCollection(database, i);
+        ipp_attribute_t* size = ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* dimensions = size ? ippGetCollection(size, 0) : nullptr;
+        ipp_attribute_t* x =
+            dimensions ? ippFindAttribute(dimensions, "x-dimension", IPP_TAG_INTEGER) : nullptr;
+        ipp_attribute_t* y =
+            dimensions ? ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER) : nullptr;
+        if (!x || !y)
+            continue;
+        const int width = ippGetInteger(x, 0);
+        const int length = ippGetInteger(y, 0);
+        std::string name;
+        if (ipp_attribute_t* key = ippFindAttribute(media, "media-key", IPP_TAG_ZERO))
+            name = ippGetString(key, 0, nullptr) ? ippGetString(key, 0, nullptr) : "";
+        if (name.empty()) {
+            pwg_media_t* known = pwgMediaForSize(width, length);
+            name = known ? known->pwg : "";
+        }
+        offers.push_back({name, width, length});
+    }
+    return offers;
 }
 
-// cupsDoRequest takes the request in every case.
-Ipp Ask(http_t* http, Ipp request) {
-    return Ipp(cupsDoRequest(http, request.release(), "/"));
+// The card's media by the name the queue lists for it; "" for none. A queue of office paper is
+// asked for none: an IPP Everywhere queue cancels a job whose media its printer lacks ("Printer
+// cannot print with supplied options"), while on its default paper the card keeps its own size.
+std::string CardMediaFor(http_t* http, const std::string& queue) {
+    static const char* const names[] = {"media-supported", "media-col-database"};
+    const Ipp answer = PrinterAttributes(http, queue, names, 2);
+    std::optional<std::string> listed;
+    if (answer)
+        listed = IdCardMediaName(MediaOffers(answer.get()));
+    return listed ? *listed : "";
 }
 
-bool Failed(ipp_status_t status) {
-    return status > IPP_STATUS_OK_EVENTS_COMPLETE;
-}
-
-// The code for the scheduler's answer to a request about a queue; refused for any other no.
-int32_t CodeOf(ipp_status_t status, bool answered, int32_t refused) {
-    if (status == IPP_STATUS_ERROR_NOT_FOUND)
-        return kQueueNotListed;
-    if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
-        return kQueueRejectsJobs;
-    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL ||
-        (!answered && !Failed(status)))
-        return kSpoolerUnreachable;
-    return Failed(status) ? refused : kOk;
-}
-
-Ipp PrinterAttributes(http_t* http, const std::string& queue, const char* const* names, int count) {
-    Ipp request = PrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count,
-                  nullptr, names);
-    return Ask(http, std::move(request));
-}
-
-bool ListsIdCardMedia(http_t* http, const std::string& queue) {
-    static const char* const names[] = {"media-supported"};
-    const Ipp response = PrinterAttributes(http, queue, names, 1);
-    ipp_attribute_t* media =
-        response ? ippFindAttribute(response.get(), "media-supported", IPP_TAG_ZERO) : nullptr;
-    for (int i = 0; media && i < ippGetCount(media); ++i) {
-        const char* value = ippGetString(media, i, nullptr);
-        if (value && std::strcmp(value, kIdCardMedia) == 0)
+bool TakesPdf(ipp_t* answer) {
+    ipp_attribute_t* formats = ippFindAttribute(answer, "document-format-supported", IPP_TAG_ZERO);
+    for (int i = 0; formats && i < ippGetCount(formats); ++i) {
+        const char* format = ippGetString(formats, i, nullptr);
+        if (format && std::strcmp(format, CUPS_FORMAT_PDF) == 0)
             return true;
     }
-    return false;
+    return !formats; // a scheduler that does not say is asked again when the job comes
 }
 
-// kOk when the scheduler lists the queue and the queue takes jobs; whether it is stopped besides.
-int32_t AskQueueState(http_t* http, const std::string& queue, bool& stopped) {
-    static const char* const names[] = {"printer-state", "printer-is-accepting-jobs"};
-    const Ipp response = PrinterAttributes(http, queue, names, 2);
+struct ReachedQueue {
+    QueueAnswer answer;
+    Connection http;
+    bool stopped = false;
+    bool takesPdf = true;
+};
+
+// Connects to the scheduler and asks after the queue: kOk with the connection open, whether the
+// queue is stopped and takes a PDF; or why it cannot be reached or take jobs.
+ReachedQueue ReachQueue(const SpoolTarget& target) {
+    ReachedQueue reached;
+    reached.http = Connect(target);
+    if (!reached.http) {
+        reached.answer = {kSpoolerUnreachable, "cannot connect to the scheduler"};
+        return reached;
+    }
+    static const char* const names[] = {"printer-state", "printer-is-accepting-jobs",
+                                        "document-format-supported"};
+    const Ipp response = PrinterAttributes(reached.http.get(), target.queue, names, 3);
     if (const int32_t code = CodeOf(cupsLastError(), response != nullptr, kSpoolerUnreachable);
-        code != kOk)
-        return code;
+        code != kOk) {
+        reached.answer = Refusal(code);
+        return reached;
+    }
     ipp_attribute_t* accepting =
         ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     if (accepting && !ippGetBoolean(accepting, 0))
-        return kQueueRejectsJobs;
+        reached.answer = {kQueueRejectsJobs, ""};
     ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
-    stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
-    return kOk;
+    reached.stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+    reached.takesPdf = TakesPdf(response.get());
+    return reached;
 }
 
-// A job whose document did not arrive whole must not print half a card.
-void Cancel(const SpoolTarget& target, int jobId) {
-    if (Connection http = Connect(target.server))
-        cupsCancelJob2(http.get(), target.queue.c_str(), jobId, 0);
+Ipp CardJobRequest(ipp_op_t operation, const std::string& queue, const std::string& jobName) {
+    Ipp request = PrinterRequest(operation, queue);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 jobName.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 CUPS_FORMAT_PDF);
+    return request;
 }
 
-// Connects to the scheduler and asks after the queue: kOk with the connection open and whether the
-// queue is stopped, or why it cannot be reached or take jobs.
-int32_t ReachQueue(const SpoolTarget& target, Connection& http, bool& stopped) {
-    http = Connect(target.server);
-    if (!http)
-        return kSpoolerUnreachable;
-    return AskQueueState(http.get(), target.queue, stopped);
+// Why the queue will not take a PDF, in the scheduler's words when Validate-Job gives them.
+QueueAnswer NoPdf(http_t* http, const std::string& queue) {
+    const Ipp answer = Ask(http, CardJobRequest(IPP_OP_VALIDATE_JOB, queue, "card"));
+    const char* words = cupsLastErrorString();
+    return {kQueueTakesNoPdf, Failed(cupsLastError()) && words ? words : "the queue lists no PDF"};
 }
 
 } // namespace
@@ -143,54 +154,61 @@ int32_t CheckQueueName(const std::string& queue) {
     return kOk;
 }
 
-int32_t CheckQueue(const SpoolTarget& target) {
-    Connection http;
-    bool stopped = false;
-    if (const int32_t code = ReachQueue(target, http, stopped); code != kOk)
-        return code;
-    return stopped ? kQueueStopped : kOk;
+QueueAnswer CheckQueue(const SpoolTarget& target) {
+    const ReachedQueue reached = ReachQueue(target);
+    if (reached.answer.code != kOk)
+        return reached.answer;
+    if (reached.stopped)
+        return {kQueueStopped, ""};
+    if (!reached.takesPdf)
+        return NoPdf(reached.http.get(), target.queue);
+    return {};
 }
 
-// The scheduler's Validate-Job does not look at whether the queue takes jobs: asked first.
-int32_t ValidateCardJob(const SpoolTarget& target, const std::string& jobName) {
-    Connection http;
-    bool stopped = false; // a stopped queue still takes jobs, to print once started again
-    if (const int32_t code = ReachQueue(target, http, stopped); code != kOk)
-        return code;
-    Ipp request = PrinterRequest(IPP_OP_VALIDATE_JOB, target.queue);
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
-                 jobName.c_str());
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-                 CUPS_FORMAT_PDF);
-    const Ipp response = Ask(http.get(), std::move(request));
-    return CodeOf(cupsLastError(), response != nullptr, kJobRefused);
+// The scheduler's Validate-Job does not look at whether the queue takes jobs: asked first. A
+// stopped queue still takes jobs, to print once started again; the job's watch sees to that.
+QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobName) {
+    const ReachedQueue reached = ReachQueue(target);
+    if (reached.answer.code != kOk)
+        return reached.answer;
+    const Ipp response =
+        Ask(reached.http.get(), CardJobRequest(IPP_OP_VALIDATE_JOB, target.queue, jobName));
+    return Refusal(CodeOf(cupsLastError(), response != nullptr, kJobRefused));
 }
 
 SubmittedJob SubmitCardJob(const SpoolTarget& target, const std::string& jobName,
                            const std::string& pdf, bool twoSided) {
-    const Connection http = Connect(target.server);
+    const Connection http = Connect(target);
     if (!http)
-        return {kSpoolerUnreachable, 0};
+        return {kSpoolerUnreachable, 0, "cannot connect to the scheduler", ""};
+    SubmittedJob job;
+    job.media = CardMediaFor(http.get(), target.queue);
     Options options;
     options.Add("sides", twoSided ? "two-sided-long-edge" : "one-sided");
     options.Add("copies", "1");
-    if (ListsIdCardMedia(http.get(), target.queue))
-        options.Add("media", kIdCardMedia);
+    if (!job.media.empty())
+        options.Add("media", job.media.c_str());
     const char* queue = target.queue.c_str();
-    const int jobId =
-        cupsCreateJob(http.get(), queue, jobName.c_str(), options.count(), options.get());
-    if (jobId <= 0)
-        return {CodeOf(cupsLastError(), true, kJobRefused), 0};
-    const bool sent =
-        cupsStartDocument(http.get(), queue, jobId, "card.pdf", CUPS_FORMAT_PDF, 1) ==
-            HTTP_STATUS_CONTINUE &&
-        cupsWriteRequestData(http.get(), pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
-    const ipp_status_t finished = cupsFinishDocument(http.get(), queue);
-    if (!sent || Failed(finished)) {
-        Cancel(target, jobId);
-        return {CodeOf(finished, true, kJobRefused), 0};
+    job.jobId = cupsCreateJob(http.get(), queue, jobName.c_str(), options.count(), options.get());
+    if (job.jobId <= 0) {
+        const QueueAnswer refused = Refusal(CodeOf(cupsLastError(), true, kJobRefused));
+        return {refused.code, 0, refused.reason, job.media};
     }
-    return {kOk, jobId};
+    const bool sent =
+        cupsStartDocument(http.get(), queue, job.jobId, "card.pdf", CUPS_FORMAT_PDF, 1) ==
+            HTTP_STATUS_CONTINUE &&
+        cupsWriteRequestData(http.get(), pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE &&
+        httpWrite2(http.get(), "", 0) >= 0;
+    // Not cupsFinishDocument: without an answer it returns the status Create-Job left behind.
+    const Ipp answer = sent ? Ipp(cupsGetResponse(http.get(), "/")) : Ipp();
+    if (!answer || Failed(ippGetStatusCode(answer.get()))) {
+        const QueueAnswer refused =
+            answer ? Refusal(CodeOf(ippGetStatusCode(answer.get()), true, kJobRefused))
+                   : QueueAnswer{kSpoolerUnreachable, "no answer for the card's document"};
+        CancelJob(target, job.jobId);
+        return {refused.code, 0, refused.reason, job.media};
+    }
+    return job;
 }
 
 } // namespace qdxsim

@@ -2,34 +2,41 @@
 #ifndef QDXSIM_CUPS_QUEUE_H
 #define QDXSIM_CUPS_QUEUE_H
 
+#include "delivery/CupsConnection.h"
+
 #include <cstdint>
 #include <string>
 
 namespace qdxsim {
 
-// A spooled printer's queue: its scheduler (CUPS_SERVER, "" for CUPS's own default) and the queue
-// named by the printer's driver name, in UTF-8.
-struct SpoolTarget {
-    std::string server;
-    std::string queue;
+// A scheduler's answer about a queue: kOk, or the code and, where the scheduler gave them, its
+// own words.
+struct QueueAnswer {
+    int32_t code = 0;
+    std::string reason;
 };
 
 // kOk, or kNotAQueueName for a name the scheduler refuses for a queue.
 int32_t CheckQueueName(const std::string& queue);
 
-// The open check: kOk when the scheduler lists the queue, the queue takes jobs and is not stopped.
-int32_t CheckQueue(const SpoolTarget& target);
+// The open check: kOk when the scheduler lists the queue, the queue takes jobs, is not stopped and
+// takes the card's document (a PDF).
+QueueAnswer CheckQueue(const SpoolTarget& target);
 
 // Whether the scheduler would take a card's PDF job on the queue now.
-int32_t ValidateCardJob(const SpoolTarget& target, const std::string& jobName);
+QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobName);
 
 struct SubmittedJob {
     int32_t code = 0;
     int jobId = 0;
+    std::string reason; // the scheduler's words when it refused the job
+    std::string media;  // the media the job asked for; "" for the queue's default
 };
 
 // Submits the card's PDF as one job: both sides of the sheet when the card has a back, one copy,
-// the ID-1 card's media where the queue lists it.
+// on ID-1 card media by the name the queue lists for it (on the queue's default media, at the
+// card's own size, where it lists none). A job whose document the
+// scheduler did not take whole, or did not answer for, is cancelled.
 SubmittedJob SubmitCardJob(const SpoolTarget& target, const std::string& jobName,
                            const std::string& pdf, bool twoSided);
 

@@ -13,7 +13,7 @@ int32_t FolderDelivery::TakesJob(const std::string&) const {
     return kOk;
 }
 
-int32_t FolderDelivery::TakesStripe() const {
+int32_t FolderDelivery::TakesStripe(const std::string&) const {
     return kOk;
 }
 

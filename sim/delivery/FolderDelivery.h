@@ -14,7 +14,7 @@ public:
 
     int32_t MayOpen(const std::string& printer) const override;
     int32_t TakesJob(const std::string& printer) const override;
-    int32_t TakesStripe() const override;
+    int32_t TakesStripe(const std::string& printer) const override;
     bool EmbedsPicture(int width, int height) const override;
     int32_t Deliver(const std::string& printer, const Card& card,
                     Departure departure) const override;

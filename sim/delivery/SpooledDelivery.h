@@ -1,9 +1,11 @@
 // Cards go to the output folder, then to the print spooler: every printer is also the CUPS queue of
-// its driver name, and each card that leaves it printed becomes one PDF job there.
+// its driver name, and each card that leaves it printed becomes one PDF job there, followed until
+// the printer has answered for it.
 #ifndef QDXSIM_SPOOLED_DELIVERY_H
 #define QDXSIM_SPOOLED_DELIVERY_H
 
-#include "delivery/CupsQueue.h"
+#include "control/Settings.h"
+#include "delivery/CupsConnection.h"
 #include "delivery/Delivery.h"
 
 #include <filesystem>
@@ -13,26 +15,31 @@ namespace qdxsim {
 
 class SpooledDelivery : public Delivery {
 public:
-    // server: CUPS_SERVER as the rest of the program sees it; "" for CUPS's own default.
-    SpooledDelivery(std::filesystem::path outputDir, std::string server)
-        : _outputDir(std::move(outputDir)), _server(std::move(server)) {}
+    explicit SpooledDelivery(const Settings& settings);
 
     int32_t MayOpen(const std::string& printer) const override;
     int32_t TakesJob(const std::string& printer) const override;
-    // The spooler has no way to a card printer's magnetic encoder.
-    int32_t TakesStripe() const override;
+    // The spooler has no way to a card printer's magnetic encoder; the operator is told so.
+    int32_t TakesStripe(const std::string& printer) const override;
     // The card's PDF embeds each picture at its own pixels.
     bool EmbedsPicture(int width, int height) const override;
-    // Writes the card's folder, then submits its printed sides as one job and records the queue
-    // and the job's id in the folder (spool.txt). A process on its way out only writes the folder.
+    // Writes the card's folder, submits its printed sides as one job and waits, at most the job
+    // time the settings give, until the printer has answered for it; then records the queue, the
+    // job and how it ended in the folder (spool.txt). A process on its way out only writes the
+    // folder.
     int32_t Deliver(const std::string& printer, const Card& card,
                     Departure departure) const override;
 
 private:
     SpoolTarget QueueOf(const std::string& printer) const;
+    // Tells the operator why the queue said no, in the scheduler's words when it gave any.
+    int32_t Told(const std::string& queue, int32_t code, const std::string& what,
+                 const std::string& reason) const;
 
     std::filesystem::path _outputDir;
     std::string _server;
+    int _jobSeconds;
+    std::filesystem::path _messagesFile;
 };
 
 } // namespace qdxsim

@@ -136,7 +136,7 @@ int32_t Printers::EjectCard(uint32_t handle) {
 
 int32_t Printers::WriteMag(uint32_t handle, int32_t mask, const char* const tracks[3]) {
     return OnPrinter(handle, [&](const std::string& printer) -> int32_t {
-        if (const int32_t error = WayOut()->TakesStripe(); error != kOk)
+        if (const int32_t error = WayOut()->TakesStripe(printer); error != kOk)
             return error;
         if (mask < 0 || mask > 7)
             return kBadTrackMask;
@@ -161,7 +161,7 @@ int32_t Printers::WriteMag(uint32_t handle, int32_t mask, const char* const trac
 int32_t Printers::ReadMag(uint32_t handle, int32_t mask, char* const buffers[3],
                           int32_t* const lengths[3]) {
     return OnPrinter(handle, [&](const std::string& printer) -> int32_t {
-        if (const int32_t error = WayOut()->TakesStripe(); error != kOk)
+        if (const int32_t error = WayOut()->TakesStripe(printer); error != kOk)
             return error;
         if (mask < 0 || mask > 7)
             return kBadTrackMask;

@@ -36,7 +36,9 @@ TEST(ParseSettings, ValidValues) {
                               {"QDX_SIM_STRIPE", "2=corrupt;3=blank"},
                               {"QDX_SIM_DELAY_MS", "25"},
                               {"QDX_SIM_SPOOL", "1"},
-                              {"CUPS_SERVER", "/run/private/sock"}},
+                              {"CUPS_SERVER", "/run/private/sock"},
+                              {"QDX_SIM_JOB_SECONDS", "45"},
+                              {"QDX_SIM_MESSAGES", "/run/bench/messages"}},
                              problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(s.outputDir, "/data/cards");
@@ -54,6 +56,13 @@ TEST(ParseSettings, ValidValues) {
     EXPECT_EQ(s.delayMs, 25);
     EXPECT_TRUE(s.spool);
     EXPECT_EQ(s.cupsServer, "/run/private/sock");
+    EXPECT_EQ(s.jobSeconds, 45);
+    EXPECT_EQ(s.messagesFile, "/run/bench/messages");
+    EXPECT_EQ(Parse({}, problems).jobSeconds, 120);
+    EXPECT_TRUE(Parse({}, problems).messagesFile.empty());
+    for (const int seconds : {1, 3600})
+        EXPECT_EQ(Parse({{"QDX_SIM_JOB_SECONDS", std::to_string(seconds)}}, problems).jobSeconds,
+                  seconds);
     EXPECT_FALSE(Parse({{"QDX_SIM_SPOOL", "0"}}, problems).spool);
     EXPECT_FALSE(Parse({}, problems).spool);
     for (const int ms : {0, 60000}) // the whole documented range; one more is refused below
@@ -130,6 +139,10 @@ TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
         {"QDX_SIM_SPOOL", "yes"},
         {"QDX_SIM_SPOOL", " 1"},
         {"QDX_SIM_SPOOL", "2"},
+        {"QDX_SIM_JOB_SECONDS", "0"},
+        {"QDX_SIM_JOB_SECONDS", "3601"},
+        {"QDX_SIM_JOB_SECONDS", "2m"},
+        {"QDX_SIM_MESSAGES", "messages.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
@@ -141,6 +154,8 @@ TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
         EXPECT_EQ(s.stripe[0], StripeFault::None);
         EXPECT_EQ(s.delayMs, 0);
         EXPECT_FALSE(s.spool);
+        EXPECT_EQ(s.jobSeconds, 120);
+        EXPECT_TRUE(s.messagesFile.empty());
     }
     // A bad entry does not take the good ones with it.
     std::vector<std::string> problems;

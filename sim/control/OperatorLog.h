@@ -1,0 +1,19 @@
+// What the virtual printer has to tell the person at the bench: a spooled job's end in the
+// scheduler's own words, a stripe the spooler cannot reach. Standard error always; the file
+// QDX_SIM_MESSAGES names too, so a program can hand the words on (the command line's JSON does).
+#ifndef QDXSIM_OPERATOR_LOG_H
+#define QDXSIM_OPERATOR_LOG_H
+
+#include <filesystem>
+#include <string>
+
+namespace qdxsim {
+
+// One line, "qdx-virtual-printer: " and the text on standard error, the text alone in the file
+// (appended; created when missing, never through a symbolic link). Line breaks in the text become
+// spaces, so a line is always one message. A file that cannot be written loses only its copy.
+void TellOperator(const std::filesystem::path& messagesFile, const std::string& text);
+
+} // namespace qdxsim
+
+#endif
