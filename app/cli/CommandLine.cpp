@@ -2,6 +2,7 @@
 
 #include "CQDXPrinter.h"
 #include "cli/Interrupt.h"
+#include "cli/PrinterMessages.h"
 #include "cli/RunReport.h"
 #include "request/CardRequest.h"
 #include "request/LibraryVersions.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <map>
+#include <optional>
 #include <vector>
 
 #ifndef _WIN32
@@ -78,6 +80,9 @@ int Written(QTextStream& out) {
 
 int RunRequests(const RequestOptions& options, int total, bool json, bool summary) {
     RunReport report(json, total);
+    std::optional<PrinterMessages> printerMessages; // only JSON lines carry them; stderr has them
+    if (json)
+        printerMessages.emplace();
     TQDXPrinter printer;
     InterruptWatch interrupt;
     std::map<QString, int> finalLines;
@@ -94,7 +99,8 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
         });
         const RequestOutcome outcome = request.Run(options);
         const qint64 ms = clock.elapsed();
-        report.Result(number, outcome, ms);
+        report.Result(number, outcome, ms,
+                      printerMessages ? printerMessages->TakeNew() : QStringList());
         ++done;
         ++finalLines[outcome.finalLine];
         times.push_back(ms);

@@ -1,6 +1,7 @@
 #include "cli/RunReport.h"
 
 #include <QIODevice>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
@@ -76,7 +77,8 @@ QString ProgressText(int done, int total, qint64 elapsedMs) {
         .arg(Clock(left));
 }
 
-QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms) {
+QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms,
+                         const QStringList& printerMessages) {
     QJsonObject result{{"event", "result"},          {"request", request},
                        {"finalLine", o.finalLine},   {"succeeded", o.Succeeded()},
                        {"opened", o.opened},         {"stripe", StepName(o.stripe)},
@@ -91,6 +93,8 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms) {
         result.insert("printMessage", o.printMessage);
     if (!o.exception.isEmpty())
         result.insert("exception", o.exception);
+    if (!printerMessages.isEmpty())
+        result.insert("printerMessages", QJsonArray::fromStringList(printerMessages));
     return result;
 }
 
@@ -130,9 +134,10 @@ void RunReport::Status(int request, const QString& text) {
         Line(text);
 }
 
-void RunReport::Result(int request, const RequestOutcome& outcome, qint64 ms) {
+void RunReport::Result(int request, const RequestOutcome& outcome, qint64 ms,
+                       const QStringList& printerMessages) {
     if (_json)
-        Line(ResultObject(request, outcome, ms));
+        Line(ResultObject(request, outcome, ms, printerMessages));
 }
 
 void RunReport::Progress(int done) {

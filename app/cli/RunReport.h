@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 #include <map>
 #include <vector>
@@ -27,8 +28,10 @@ QString ClearLineText(bool escapeSequences, int drawnWidth);
 
 // A request's result as a JSON object: the open code only when the open check failed, each step's
 // message only when that step failed, the exception only when one broke the request off, what the
-// libraries could not be handed only when the request was refused for it.
-QJsonObject ResultObject(int request, const RequestOutcome& outcome, qint64 ms);
+// libraries could not be handed only when the request was refused for it, and what the printer told
+// the operator meanwhile only when it told anything.
+QJsonObject ResultObject(int request, const RequestOutcome& outcome, qint64 ms,
+                         const QStringList& printerMessages = {});
 
 // The summary's request times. The median of an even number of times is the mean of the two middle
 // ones, rounded down to the millisecond.
@@ -46,7 +49,8 @@ public:
     RunReport(bool json, int total);
 
     void Status(int request, const QString& text);
-    void Result(int request, const RequestOutcome& outcome, qint64 ms);
+    void Result(int request, const RequestOutcome& outcome, qint64 ms,
+                const QStringList& printerMessages);
     // After each request: the progress line, on a terminal.
     void Progress(int done);
     void Summary(int done, bool interrupted, const std::map<QString, int>& finalLines,

@@ -27,8 +27,8 @@ void TellOperator(const std::filesystem::path& messagesFile, const std::string& 
     WriteLine(STDERR_FILENO, "qdx-virtual-printer: " + line);
     if (messagesFile.empty())
         return;
-    const int fd = open(messagesFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                        0600);
+    const int fd =
+        open(messagesFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;
     WriteLine(fd, line);

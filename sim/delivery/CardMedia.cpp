@@ -57,8 +57,8 @@ std::optional<std::string> IdCardMediaName(const std::vector<MediaOffer>& offers
         } else if (StartsWith(offer.name, "custom_max_")) {
             custom.maxWidth = width;
             custom.maxLength = length;
-        } else if (!offer.name.empty() && IsIdCardSize(width, length)) {
-            return offer.name;
+        } else if (IsIdCardSize(width, length)) {
+            return offer.name.empty() ? std::string(kPwgIdCardMedia) : offer.name;
         }
     }
     if (custom.Holds(kCardShort, kCardLong) || custom.Holds(kCardLong, kCardShort))

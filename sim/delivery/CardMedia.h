@@ -22,7 +22,7 @@ struct MediaOffer {
 // The first offer of the ID-1 card's size, within half a millimetre, either side first; else PWG's
 // card name when the offers' custom size range (custom_min_..., custom_max_...) holds the card;
 // nullopt when neither. An offer without a size is sized from its name (PWG self-describing names,
-// the names of PWG's and PPD's media tables).
+// the names of PWG's and PPD's media tables); a card-size offer without a name goes by PWG's.
 std::optional<std::string> IdCardMediaName(const std::vector<MediaOffer>& offers);
 
 } // namespace qdxsim

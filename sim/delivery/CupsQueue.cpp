@@ -58,14 +58,9 @@ std::vector<MediaOffer> MediaOffers(ipp_t* answer) {
             continue;
         const int width = ippGetInteger(x, 0);
         const int length = ippGetInteger(y, 0);
-        std::string name;
-        if (ipp_attribute_t* key = ippFindAttribute(media, "media-key", IPP_TAG_ZERO))
-            name = ippGetString(key, 0, nullptr) ? ippGetString(key, 0, nullptr) : "";
-        if (name.empty()) {
-            pwg_media_t* known = pwgMediaForSize(width, length);
-            name = known ? known->pwg : "";
-        }
-        offers.push_back({name, width, length});
+        ipp_attribute_t* named = ippFindAttribute(media, "media-size-name", IPP_TAG_ZERO);
+        const char* name = named ? ippGetString(named, 0, nullptr) : nullptr;
+        offers.push_back({name ? name : "", width, length});
     }
     return offers;
 }
@@ -97,6 +92,7 @@ struct ReachedQueue {
     Connection http;
     bool stopped = false;
     bool takesPdf = true;
+    std::string formats; // what the scheduler says the queue takes
 };
 
 // Connects to the scheduler and asks after the queue: kOk with the connection open, whether the
@@ -123,6 +119,7 @@ ReachedQueue ReachQueue(const SpoolTarget& target) {
     ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
     reached.stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
     reached.takesPdf = TakesPdf(response.get());
+    reached.formats = TextOf(response.get(), "document-format-supported");
     return reached;
 }
 
@@ -135,11 +132,9 @@ Ipp CardJobRequest(ipp_op_t operation, const std::string& queue, const std::stri
     return request;
 }
 
-// Why the queue will not take a PDF, in the scheduler's words when Validate-Job gives them.
-QueueAnswer NoPdf(http_t* http, const std::string& queue) {
-    const Ipp answer = Ask(http, CardJobRequest(IPP_OP_VALIDATE_JOB, queue, "card"));
-    const char* words = cupsLastErrorString();
-    return {kQueueTakesNoPdf, Failed(cupsLastError()) && words ? words : "the queue lists no PDF"};
+// Why the queue will not take a PDF: what the scheduler says it takes.
+QueueAnswer NoPdf(const ReachedQueue& reached) {
+    return {kQueueTakesNoPdf, "the scheduler lists its formats as " + reached.formats};
 }
 
 } // namespace
@@ -161,7 +156,7 @@ QueueAnswer CheckQueue(const SpoolTarget& target) {
     if (reached.stopped)
         return {kQueueStopped, ""};
     if (!reached.takesPdf)
-        return NoPdf(reached.http.get(), target.queue);
+        return NoPdf(reached);
     return {};
 }
 

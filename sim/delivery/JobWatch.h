@@ -11,9 +11,9 @@
 namespace qdxsim {
 
 struct JobEnd {
-    int32_t code = 0;           // kOk only when the job completed
-    std::string state;          // completed, aborted, canceled, stopped, not done in time, no answer
-    std::string jobMessage;     // the scheduler's job-printer-state-message
+    int32_t code = 0;       // kOk only when the job completed
+    std::string state;      // completed, aborted, canceled, stopped, not done in time, no answer
+    std::string jobMessage; // the scheduler's job-printer-state-message
     std::string printerMessage; // the queue's printer-state-message
 };
 

@@ -113,7 +113,7 @@ int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
 
     const JobEnd end = FollowJob(target, submitted.jobId, deadline);
     std::string printerWords = end.jobMessage;
-    if (!end.printerMessage.empty())
+    if (!end.printerMessage.empty() && end.printerMessage != end.jobMessage)
         printerWords += (printerWords.empty() ? "printer: " : "; printer: ") + end.printerMessage;
     if (end.code != kOk)
         Told(target.queue, end.code,

@@ -2,8 +2,10 @@
 // estimate, the summary's times, and which keys a request's JSON result carries.
 #include "QtPrinting.h"
 #include "cli/CommandLine.h"
+#include "cli/PrinterMessages.h"
 #include "cli/RunReport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 TEST(CommandLineArguments, OnlyTheProgramsOwnOptionsSelectTheCommandLine) {
@@ -115,12 +117,15 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
     refused.refused =
         "Printer name has characters the card libraries cannot take: \u0141\u00f3d\u017a_1";
 
+    const QStringList told = {"Card: card 1, job 7 stopped (120): The printer is not responding."};
     const struct {
         const char* what;
         RequestOutcome outcome;
         QStringList keys; // besides the ones every result has
+        QStringList printerMessages = {};
     } cases[] = {
         {"all passed", opened, {}},
+        {"the printer told the operator", printFailed, {"printMessage", "printerMessages"}, told},
         {"the open check failed", openFailed, {"openCode"}},
         {"the stripe failed", stripeFailed, {"stripeMessage"}},
         {"the print failed", printFailed, {"printMessage"}},
@@ -132,7 +137,7 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
                                 "opened", "stripe",  "print",     "ms"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QJsonObject result = ResultObject(3, c.outcome, 12);
+        const QJsonObject result = ResultObject(3, c.outcome, 12, c.printerMessages);
         QStringList expected = always + c.keys;
         expected.sort();
         QStringList keys = result.keys();
@@ -147,9 +152,38 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         if (c.keys.contains("printMessage")) {
             EXPECT_EQ(result.value("printMessage").toString(), "Printing DrawLine Error: 9");
         }
+        if (c.keys.contains("printerMessages")) {
+            EXPECT_EQ(result.value("printerMessages").toVariant().toStringList(), told);
+        }
         if (c.keys.contains("refused")) {
             EXPECT_EQ(result.value("refused").toString(), c.outcome.refused);
             EXPECT_FALSE(result.value("succeeded").toBool());
         }
     }
+}
+
+TEST(PrinterMessagesTest, EachRequestGetsTheWholeLinesWrittenMeanwhile) {
+    qunsetenv("QDX_SIM_MESSAGES");
+    PrinterMessages messages;
+    const QString path = qEnvironmentVariable("QDX_SIM_MESSAGES");
+    ASSERT_FALSE(path.isEmpty()) << "the virtual printer is pointed at a file of the run's own";
+    const auto append = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(bytes);
+    };
+    EXPECT_EQ(messages.TakeNew(), QStringList()) << "nothing told yet";
+    append("Card: first (118): aborted\nCard: sec");
+    EXPECT_EQ(messages.TakeNew(), QStringList{"Card: first (118): aborted"});
+    append(QStringLiteral("ond (120)\n\u0141\u00f3d\u017a_1: third\n").toUtf8());
+    EXPECT_EQ(messages.TakeNew(),
+              (QStringList{"Card: second (120)", "\u0141\u00f3d\u017a_1: third"}));
+    EXPECT_EQ(messages.TakeNew(), QStringList());
+
+    // A file the caller named is read from where it ended when the run began.
+    PrinterMessages named;
+    EXPECT_EQ(qEnvironmentVariable("QDX_SIM_MESSAGES"), path);
+    append("Card: fourth\n");
+    EXPECT_EQ(named.TakeNew(), QStringList{"Card: fourth"});
+    qunsetenv("QDX_SIM_MESSAGES");
 }

@@ -134,6 +134,8 @@ TEST_F(Spooled, EachCardIsOnePdfJobWithAPagePerSide) {
         const auto record = ReadKeyValues(folder / "spool.txt");
         ASSERT_EQ(record.count("job"), 1u);
         EXPECT_EQ(record.at("queue"), c.queue);
+        EXPECT_EQ(record.count("state") ? record.at("state") : "", "completed")
+            << "the card is reported once the queue has printed it";
         const int job = std::stoi(record.at("job"));
 
         const std::vector<PdfPage> pages = ReadPdf(scheduler.Document(job));
@@ -235,7 +237,38 @@ TEST_F(Spooled, AJobTheSchedulerRefusesFailsThePrintOrTheCardsExit) {
     EXPECT_EQ(scheduler.JobCount(), 0u);
 }
 
+TEST_F(Spooled, AJobHeldInAStoppedQueueFailsAndIsCancelled) {
+    const fs::path told = out.path() / "told.txt";
+    ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
+    int32_t err = -1;
+    uint32_t hDC = 0;
+    ASSERT_EQ(QDXGDIInitGraphics(kQueue, &hDC, &err), 1);
+    ASSERT_EQ(QDXGDIDrawText(10, 10, "Held", "Arial", 12, 0, 0, &err), 1);
+    ASSERT_TRUE(scheduler.Run("cupsdisable", kQueue)); // it still takes jobs, to print them later
+    ASSERT_EQ(QDXGDIPrintGraphics(hDC, &err), 1) << err;
+    EXPECT_EQ(QDXGDICloseGraphics(hDC, &err), 0);
+    EXPECT_EQ(err, qdxsim::kJobStopped);
+
+    const auto folders = CardFolders(cards / kQueue);
+    ASSERT_EQ(folders.size(), 1u);
+    const auto record = ReadKeyValues(folders[0] / "spool.txt");
+    ASSERT_EQ(record.count("job"), 1u);
+    EXPECT_EQ(record.at("state"), "stopped");
+    EXPECT_EQ(record.count("printer-message"), 1u);
+    const auto job = scheduler.JobAttributes(std::stoi(record.at("job")));
+    EXPECT_EQ(job.count("job-state") ? job.at("job-state") : "", "canceled")
+        << "a job that would print once the queue starts again is cancelled";
+    const std::string lines = ReadTextFile(told);
+    EXPECT_NE(lines.find(std::string(kQueue) + ": card " + folders[0].filename().string() +
+                         ", job " + record.at("job") + " stopped (120)"),
+              std::string::npos)
+        << lines;
+    ASSERT_TRUE(scheduler.Run("cupsenable", kQueue));
+}
+
 TEST_F(Spooled, TheStripeHasNoWayToTheEncoder) {
+    const fs::path told = out.path() / "told.txt";
+    ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
     uint32_t handle = 0;
     int32_t type = 0;
     int32_t err = -1;
@@ -247,6 +280,10 @@ TEST_F(Spooled, TheStripeHasNoWayToTheEncoder) {
     EXPECT_EQ(QDXPRNReadMag(handle, type, 7, b[0], &len[0], b[1], &len[1], b[2], &len[2], &err), 0);
     EXPECT_EQ(err, qdxsim::kNoEncoderOnSpooledPrinter);
     QDXCloseHandle(handle, &err);
+    const std::string line = std::string(kQueue) +
+                             ": a spooled printer's magnetic stripe cannot be reached through the "
+                             "spooler (116)\n";
+    EXPECT_EQ(ReadTextFile(told), line + line) << "the operator learns why, for each call";
 
     // The card printed after the failed stripe job records no tracks.
     std::u16string msg;

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -151,4 +152,32 @@ TEST(SpoolerWait, ThePrintersLockIsFreeWhileTheSpoolerIsAsked) {
         EXPECT_EQ(qdxsim::Printers::Instance().HasCard(kPrinter), !c.cardWritten);
         EXPECT_EQ(CardFolders(out.path() / kPrinter).size(), c.cardWritten ? 1u : 0u);
     }
+}
+
+// A scheduler that takes the connection and never answers holds a call no longer than a job may
+// take (QDX_SIM_JOB_SECONDS), not for libcups's own half minute.
+TEST(SpoolerWait, ASchedulerThatNeverAnswersFailsTheCallWithinTheJobTime) {
+    qdxsim::Printers::Instance().Reset();
+    TempDir out;
+    ScopedEnv output("QDX_SIM_OUTPUT", out.path().c_str());
+    MuteScheduler scheduler;
+    ASSERT_FALSE(scheduler.server().empty());
+    ScopedEnv spool("QDX_SIM_SPOOL", "1");
+    ScopedEnv server("CUPS_SERVER", scheduler.server().c_str());
+    ScopedEnv jobTime("QDX_SIM_JOB_SECONDS", "1");
+    std::atomic<bool> returned{false};
+    int32_t err = -1;
+    std::thread waiting([&] {
+        QDXGDIIsPrinterReady(kPrinter, &err);
+        returned = true;
+    });
+    ASSERT_TRUE(scheduler.TakeConnection()) << "the call never asked the spooler";
+    // Twenty times the job time, against a hang: the scheduler still holds the connection.
+    for (int i = 0; i < 200 && !returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool gaveUpByItself = returned;
+    scheduler.GoAway();
+    waiting.join();
+    EXPECT_TRUE(gaveUpByItself) << "the call waited on until the scheduler went away";
+    EXPECT_EQ(err, qdxsim::kSpoolerUnreachable);
 }
