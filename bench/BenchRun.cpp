@@ -286,7 +286,8 @@ int main(int argc, char** argv) {
         {"100 sides rendered and written, whole processes", sides, blanks, "ms", "<= 0.35"});
     if (withSpooler) {
         // A spooled card on one of the scheduler's queues, beside the same side written as a PNG
-        // alone: the PDF rendered, the queue asked and the job submitted on top.
+        // alone: the PDF rendered, the queue asked, the job submitted and followed until the
+        // scheduler says the printer (a raw queue to /dev/null) completed it, on top.
         const std::u16string queue = u"Card_Printer_0001";
         const auto [spooled, pngOnly] = Compare(
             [&] {
@@ -295,7 +296,7 @@ int main(int argc, char** argv) {
                 unsetenv("QDX_SIM_SPOOL");
             },
             [&] { RenderOneSide(queue, dir); }, 31);
-        rows.push_back({"one side spooled: PNG, PDF and the CUPS job", spooled, pngOnly, "ms",
+        rows.push_back({"one side spooled, Submit to the printer's answer", spooled, pngOnly, "ms",
                         "(reported; baseline: the same side, PNG only)"});
     }
     rows.push_back({"requests per second (Front, Back, Check), as the soak runs them",

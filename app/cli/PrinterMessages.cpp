@@ -18,7 +18,8 @@ PrinterMessages::PrinterMessages() {
     if (!_folder.isValid())
         return; // nothing to collect into; the words still reach standard error
     _path = _folder.filePath(QStringLiteral("printer-messages.txt"));
-    qputenv(kMessagesVariable, QFile::encodeName(_path)); // read by the virtual printer at each call
+    // The virtual printer reads it at each call.
+    qputenv(kMessagesVariable, QFile::encodeName(_path));
 }
 
 QStringList PrinterMessages::TakeNew() {

@@ -10,8 +10,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Often enough that the answer is seen soon after it comes, seldom enough to cost the scheduler
+// The first answers come soon after a fast printer's; then every 0.2 s, which costs the scheduler
 // nothing.
+constexpr auto kFirstPollInterval = std::chrono::milliseconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(200);
 
 struct JobState {
@@ -61,6 +62,7 @@ JobEnd Ended(int32_t code, const char* state, const JobState& job, const QueueSt
 
 JobEnd FollowJob(const SpoolTarget& target, int jobId, Clock::time_point deadline) {
     Connection http = Connect(target);
+    Clock::duration interval = kFirstPollInterval;
     JobState job;
     QueueState queue;
     while (http) {
@@ -92,7 +94,8 @@ JobEnd FollowJob(const SpoolTarget& target, int jobId, Clock::time_point deadlin
             CancelJob(target, jobId);
             return Ended(kJobNotDoneInTime, "not done in time", job, queue);
         }
-        std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
+        std::this_thread::sleep_for(std::min<Clock::duration>(interval, deadline - now));
+        interval = std::min<Clock::duration>(interval * 2, kPollInterval);
     }
     CancelJob(target, jobId);
     return Ended(kSpoolerUnreachable, "no answer", job, queue);

@@ -1,5 +1,6 @@
 // The QDX_SIM_* settings from outside: parsed or reported, never a crash; a parsed fault names a
-// library function, a parsed delay stays in range and only "1" turns spooling on.
+// library function, a parsed delay and job time stay in range, only "1" turns spooling on and the
+// messages file is an absolute path or none.
 #include "FuzzInput.h"
 #include "control/Settings.h"
 
@@ -10,8 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     std::map<std::string, std::string> env;
-    for (const char* name : {"QDX_SIM_OUTPUT", "QDX_SIM_OFFLINE", "QDX_SIM_FAIL", "QDX_SIM_STRIPE",
-                             "QDX_SIM_DELAY_MS", "HOME", "XDG_STATE_HOME", "QDX_SIM_SPOOL"})
+    for (const char* name :
+         {"QDX_SIM_OUTPUT", "QDX_SIM_OFFLINE", "QDX_SIM_FAIL", "QDX_SIM_STRIPE", "QDX_SIM_DELAY_MS",
+          "HOME", "XDG_STATE_HOME", "QDX_SIM_SPOOL", "QDX_SIM_JOB_SECONDS", "QDX_SIM_MESSAGES"})
         env[name] = in.Text();
     std::vector<std::string> problems;
     const qdxsim::Settings settings = qdxsim::ParseSettings(
@@ -28,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (settings.delayMs < 0 || settings.delayMs > 60000 || settings.outputDir.empty())
         abort();
     if (settings.spool != (env["QDX_SIM_SPOOL"] == "1")) // spooling only when asked for exactly
+        abort();
+    if (settings.jobSeconds < 1 || settings.jobSeconds > 3600)
+        abort();
+    if (!settings.messagesFile.empty() && !settings.messagesFile.is_absolute())
         abort();
     return 0;
 }
