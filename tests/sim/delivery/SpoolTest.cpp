@@ -113,6 +113,8 @@ void ExpectOpenFails(const std::string& printer, int32_t code) {
 } // namespace
 
 TEST_F(Spooled, EachCardIsOnePdfJobWithAPagePerSide) {
+    const fs::path told = out.path() / "told.txt";
+    ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
     const struct {
         const char* queue;
         bool back;
@@ -158,6 +160,7 @@ TEST_F(Spooled, EachCardIsOnePdfJobWithAPagePerSide) {
         EXPECT_NE(name.find(folder.filename().string()), std::string::npos) << name;
     }
     EXPECT_EQ(scheduler.JobCount(), 2u);
+    EXPECT_EQ(ReadTextFile(told), "") << "a card the printer completed leaves nothing to tell";
 }
 
 TEST_F(Spooled, TheSidesPixelsAreThoseOfAnUnspooledCard) {
