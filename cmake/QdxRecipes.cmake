@@ -80,6 +80,9 @@ function(qdx_place_windows_runtime)
     return()
   endif()
   install(FILES ${runtime} DESTINATION ${QDX_INSTALL_DIR})
+  # Where each came from, for the licences the Windows package carries (scripts/windows-licences).
+  list(JOIN runtime "\n" runtime_lines)
+  file(WRITE ${PROJECT_BINARY_DIR}/windows-runtime.txt "${runtime_lines}\n")
 
   set(commands "")
   foreach(module Core Gui Widgets PrintSupport)
