@@ -11,6 +11,8 @@
 
 desktop_pids=()
 desktop_work=
+# Named in full: desktop_stop runs at exit, wherever the sourcing script has gone since.
+desktop_spooler=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../scripts/spooler")
 desktop_start() {
   desktop_work=$1
   shift
@@ -22,7 +24,7 @@ desktop_start() {
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || { echo "$(basename "$0"): Xvfb did not start" >&2; exit 1; }
   export CUPS_SERVER
-  CUPS_SERVER=$(scripts/spooler start --owner $$ "$desktop_work/cups" "$@")
+  CUPS_SERVER=$("$desktop_spooler" start --owner $$ "$desktop_work/cups" "$@")
   # Made with the display and the spooler in place.
   export WINEPREFIX=$desktop_work/wine WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -35,7 +37,7 @@ desktop_stop() {
   [ -n "$desktop_work" ] || return 0
   WINEPREFIX=$desktop_work/wine wineserver -k >/dev/null 2>&1 || true
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  scripts/spooler stop "$desktop_work/cups" >/dev/null 2>&1 || true
+  "$desktop_spooler" stop "$desktop_work/cups" >/dev/null 2>&1 || true
 }
 
 windows_path() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
