@@ -6,14 +6,11 @@
 #include "printer/Printers.h"
 #include "qdx_api.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -28,30 +25,15 @@ const char* const kPrinter = "Waiting_Queue";
 // A scheduler that takes the connection and never answers, until it is told to go away.
 class MuteScheduler {
 public:
-    MuteScheduler() {
-        _listening = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (_listening < 0 ||
-            bind(_listening, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(_listening, 4) != 0 ||
-            getsockname(_listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        _server = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    }
+    MuteScheduler() = default;
     ~MuteScheduler() { GoAway(); }
     MuteScheduler(const MuteScheduler&) = delete;
     MuteScheduler& operator=(const MuteScheduler&) = delete;
 
-    const std::string& server() const { return _server; }
+    const std::string& server() const { return _listening.server(); }
     // Waits for a caller to connect, and keeps the connection unanswered.
     bool TakeConnection() {
-        pollfd waiting{_listening, POLLIN, 0};
-        if (poll(&waiting, 1, 60000) != 1) // a bound against a hang, not an expectation
-            return false;
-        _connection = accept(_listening, nullptr, nullptr);
+        _connection = _listening.Accept(60000); // a bound against a hang, not an expectation
         return _connection >= 0;
     }
     // Whether the caller still holds its connection open, waiting for an answer.
@@ -65,17 +47,15 @@ public:
     }
     // Refuses every connection from now on and drops the one it holds: the caller's wait ends.
     void GoAway() {
-        for (int* fd : {&_listening, &_connection}) {
-            if (*fd >= 0)
-                close(*fd);
-            *fd = -1;
-        }
+        _listening.Close();
+        if (_connection >= 0)
+            close(_connection);
+        _connection = -1;
     }
 
 private:
-    int _listening = -1;
+    LoopbackListener _listening;
     int _connection = -1;
-    std::string _server;
 };
 
 // A card printed on a printer while nothing spools, still in the printer.

@@ -1,10 +1,14 @@
 #include "SimTestSupport.h"
 
+#include <arpa/inet.h>
 #include <cairo.h>
 #include <cstdlib>
 #include <cups/cups.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <zbar.h>
 #include <zlib.h>
@@ -289,6 +293,36 @@ size_t PrivateScheduler::JobCount() const {
     for (const auto& entry : fs::directory_iterator(_folder / "spool", ec))
         count += entry.path().filename().string().rfind('d', 0) == 0 ? 1 : 0;
     return count;
+}
+
+LoopbackListener::LoopbackListener() {
+    _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (_fd < 0 || bind(_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(_fd, 8) != 0 ||
+        getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        Close();
+        return;
+    }
+    _server = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+bool LoopbackListener::CallerWaiting(int waitMs) const {
+    pollfd waiting{_fd, POLLIN, 0};
+    return _fd >= 0 && poll(&waiting, 1, waitMs) == 1;
+}
+
+int LoopbackListener::Accept(int waitMs) const {
+    return CallerWaiting(waitMs) ? accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+}
+
+void LoopbackListener::Close() {
+    if (_fd >= 0)
+        close(_fd);
+    _fd = -1;
 }
 
 } // namespace simtest

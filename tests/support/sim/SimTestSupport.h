@@ -74,6 +74,28 @@ std::vector<std::filesystem::path> CardFolders(const std::filesystem::path& prin
 // A shell command's standard output; "" when it could not run.
 std::string CommandOutput(const std::string& command);
 
+// A TCP socket listening on a free loopback port, for a scheduler a test plays itself; closed at
+// the end. server() is what CUPS_SERVER names it by, "" when no port could be had.
+class LoopbackListener {
+public:
+    LoopbackListener();
+    ~LoopbackListener() { Close(); }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    int fd() const { return _fd; }
+    const std::string& server() const { return _server; }
+    // Whether a caller comes within the time given, its connection still to be accepted.
+    bool CallerWaiting(int waitMs) const;
+    // Waits up to the time given for a caller; its connection, or -1.
+    int Accept(int waitMs) const;
+    // Refuses every connection from now on.
+    void Close();
+
+private:
+    int _fd = -1;
+    std::string _server;
+};
+
 // A private CUPS scheduler (scripts/spooler) with raw queues, stopped at the end, or when this
 // process ends in any other way. CUPS_SERVER points at it meanwhile.
 class PrivateScheduler {
