@@ -31,11 +31,11 @@ using Ipp = qdxsim::Owned<ipp_t, ippDelete>;
 // What the played scheduler says once it has the card's job.
 struct Script {
     bool dropDocument = false;                  // reads the document, then closes without a word
-    ipp_jstate_t jobState = IPP_JSTATE_PENDING; // Get-Job-Attributes' answer ever after
+    ipp_jstate_t jobState = IPP_JSTATE_PENDING; // Get-Job-Attributes' answer ever after; 0: none
     ipp_pstate_t queueState = IPP_PSTATE_IDLE;  // the queue's state once the job is there
 };
 
-const char* const kJobMessage = "Ribbon\nout";
+const char* const kJobMessage = "Ribbon\nout\rnow";
 const char* const kPrinterMessage = "Cover open";
 
 // An IPP scheduler on loopback, spoken through libcups's own server side: it answers every request
@@ -152,6 +152,10 @@ private:
             _jobCreated = true;
             break;
         case IPP_OP_GET_JOB_ATTRIBUTES:
+            if (_script.jobState == 0) {
+                ippSetStatusCode(response.get(), IPP_STATUS_ERROR_INTERNAL);
+                break;
+            }
             ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", _script.jobState);
             ippAddString(response.get(), IPP_TAG_JOB, IPP_TAG_TEXT, "job-printer-state-message",
                          nullptr, kJobMessage);
@@ -196,7 +200,7 @@ std::map<std::string, std::string> RecordOf(const fs::path& file) {
 }
 
 TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
-    const std::string printerWords = "Ribbon out; printer: Cover open";
+    const std::string printerWords = "Ribbon out now; printer: Cover open";
     const struct {
         const char* what;
         Script script;
@@ -240,6 +244,12 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
          qdxsim::kJobNotDoneInTime,
          "not done in time",
          ", job 41 not done in time (121): ",
+         true},
+        {"its state never told",
+         {false, ipp_jstate_t(0), IPP_PSTATE_IDLE},
+         qdxsim::kSpoolerUnreachable,
+         "no answer",
+         ", job 41 no answer (110)",
          true},
         {"the document never answered for",
          {true, IPP_JSTATE_PENDING, IPP_PSTATE_IDLE},
@@ -286,6 +296,8 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
         };
         EXPECT_EQ(requestsFor(IPP_OP_SEND_DOCUMENT), 1) << "no document reached it: " << seen;
         EXPECT_EQ(requestsFor(IPP_OP_CANCEL_JOB), c.cancelled ? 1 : 0) << seen;
+        // The job's second of waiting (QDX_SIM_JOB_SECONDS) asks after it about ten times.
+        EXPECT_LE(requestsFor(IPP_OP_GET_JOB_ATTRIBUTES), 20) << "the scheduler was hammered";
 
         const auto folders = CardFolders(cards / kQueue);
         ASSERT_EQ(folders.size(), 1u);
@@ -295,15 +307,18 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
             const auto values = RecordOf(record);
             EXPECT_EQ(values.count("state") ? values.at("state") : "", c.state);
             EXPECT_EQ(values.count("job") ? values.at("job") : "", std::to_string(kJobId));
-            EXPECT_EQ(values.count("job-message") ? values.at("job-message") : "", "Ribbon out")
-                << "the scheduler's words on one line";
-            EXPECT_EQ(values.count("printer-message") ? values.at("printer-message") : "",
-                      kPrinterMessage);
+            if (c.script.jobState != 0) {
+                EXPECT_EQ(values.count("job-message") ? values.at("job-message") : "",
+                          "Ribbon out now")
+                    << "the scheduler's words on one line";
+                EXPECT_EQ(values.count("printer-message") ? values.at("printer-message") : "",
+                          kPrinterMessage);
+            }
         }
         std::string line;
         if (c.told) {
             line = std::string(kQueue) + ": card " + folders[0].filename().string() + c.told;
-            if (c.state)
+            if (c.state && c.script.jobState != 0)
                 line += printerWords;
             line += "\n";
         }
