@@ -11,9 +11,7 @@
 #include <atomic>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -187,18 +185,6 @@ private:
 
 } // namespace
 
-// The card's record, as key=value lines.
-std::map<std::string, std::string> RecordOf(const fs::path& file) {
-    std::map<std::string, std::string> record;
-    std::istringstream lines(ReadTextFile(file));
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos)
-            record[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return record;
-}
-
 TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
     const std::string printerWords = "Ribbon out now; printer: Cover open";
     const struct {
@@ -304,7 +290,7 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
         const fs::path record = folders[0] / "spool.txt";
         EXPECT_EQ(fs::exists(record), c.state != nullptr);
         if (c.state) {
-            const auto values = RecordOf(record);
+            const auto values = ReadKeyValues(record);
             EXPECT_EQ(values.count("state") ? values.at("state") : "", c.state);
             EXPECT_EQ(values.count("job") ? values.at("job") : "", std::to_string(kJobId));
             if (c.script.jobState != 0) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
-#include <sstream>
 
 using namespace simtest;
 namespace fs = std::filesystem;
@@ -46,17 +45,6 @@ std::optional<Image> RenderPage(const fs::path& pdf, int page, const fs::path& f
     CommandOutput("pdftoppm -r 300 -png -singlefile -f " + n + " -l " + n + " '" + pdf.string() +
                   "' '" + stem.string() + "'");
     return LoadPng(stem.string() + ".png");
-}
-
-std::map<std::string, std::string> ReadKeyValues(const fs::path& file) {
-    std::map<std::string, std::string> values;
-    std::istringstream lines(ReadTextFile(file));
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
 }
 
 class Spooled : public ::testing::Test {

@@ -197,6 +197,17 @@ std::string ReadTextFile(const fs::path& file) {
     return text.str();
 }
 
+std::map<std::string, std::string> ReadKeyValues(const fs::path& file) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(ReadTextFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
 std::vector<fs::path> CardFolders(const fs::path& printerDir) {
     std::vector<fs::path> folders;
     std::error_code ec;

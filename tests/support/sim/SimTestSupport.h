@@ -68,6 +68,9 @@ void WriteBlackPng(const std::filesystem::path& file, uint32_t width, uint32_t h
 // A file's whole content, or "" when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& file);
 
+// A file of key=value lines (a card's stripe.txt, spool.txt) as a map; {} when it cannot be read.
+std::map<std::string, std::string> ReadKeyValues(const std::filesystem::path& file);
+
 // The card folders a printer's output folder holds (not the hidden ones of cards being written).
 std::vector<std::filesystem::path> CardFolders(const std::filesystem::path& printerDir);
 
