@@ -3,7 +3,7 @@
 // and its line for the operator, and a job that could still print later is cancelled.
 #include "SimTestSupport.h"
 #include "base/Errors.h"
-#include "base/Owned.h"
+#include "delivery/CupsConnection.h"
 #include "printer/Printers.h"
 #include "qdx_api.h"
 
@@ -23,8 +23,7 @@ namespace {
 const char* const kQueue = "Played_Queue";
 constexpr int kJobId = 41;
 
-using Http = qdxsim::Owned<http_t, httpClose>;
-using Ipp = qdxsim::Owned<ipp_t, ippDelete>;
+using qdxsim::Ipp;
 
 // What the played scheduler says once it has the card's job.
 struct Script {
@@ -74,7 +73,7 @@ private:
         while (!_stop) {
             if (!_listening.CallerWaiting(100))
                 continue;
-            Http http(httpAcceptConnection(_listening.fd(), 1));
+            qdxsim::Connection http(httpAcceptConnection(_listening.fd(), 1));
             if (!http)
                 continue;
             connections.emplace_back([this, connection = std::move(http)] {
