@@ -1,11 +1,18 @@
 #include "control/OperatorLog.h"
 
+#include "base/PlainText.h"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qdxsim {
 namespace {
+
+const char* const kSpeaker = "qdx-virtual-printer: ";
 
 // A line goes out in one write, so that lines from several threads or processes never mix.
 void WriteLine(int fd, const std::string& line) {
@@ -15,20 +22,49 @@ void WriteLine(int fd, const std::string& line) {
     } while (written < 0 && errno == EINTR);
 }
 
+// Said once for each messages file, not for each message. Never destroyed: cards still in a
+// printer leave while static objects are destroyed, and may tell the operator then.
+void SayRefusedOnce(const std::filesystem::path& messagesFile, const std::string& why) {
+    static auto* const mutex = new std::mutex;
+    static auto* const said = new std::set<std::filesystem::path>;
+    {
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (!said->insert(messagesFile).second)
+            return;
+    }
+    WriteLine(STDERR_FILENO, kSpeaker +
+                                 PlainText("QDX_SIM_MESSAGES " + messagesFile.string() + " " + why +
+                                           "; messages go to standard error only") +
+                                 "\n");
+}
+
+// Opened without waiting (a FIFO without a reader, a device) and kept only when it is a regular
+// file, so telling the operator never blocks a card.
+int OpenMessagesFile(const std::filesystem::path& messagesFile) {
+    const int fd = open(messagesFile.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        if (errno == ENXIO || errno == EISDIR)
+            SayRefusedOnce(messagesFile, "is not a regular file");
+        return -1;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        SayRefusedOnce(messagesFile, "is not a regular file");
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 void TellOperator(const std::filesystem::path& messagesFile, const std::string& text) {
-    std::string line = text;
-    for (char& c : line) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
-    line += '\n';
-    WriteLine(STDERR_FILENO, "qdx-virtual-printer: " + line);
+    const std::string line = PlainText(text) + '\n';
+    WriteLine(STDERR_FILENO, kSpeaker + line);
     if (messagesFile.empty())
         return;
-    const int fd =
-        open(messagesFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = OpenMessagesFile(messagesFile);
     if (fd < 0)
         return;
     WriteLine(fd, line);

@@ -134,10 +134,24 @@ int32_t Printers::EjectCard(uint32_t handle) {
     return leaving->way->Deliver(leaving->printer, leaving->card, Departure::Ordinary);
 }
 
-int32_t Printers::WriteMag(uint32_t handle, int32_t mask, const char* const tracks[3]) {
-    return OnPrinter(handle, [&](const std::string& printer) -> int32_t {
-        if (const int32_t error = WayOut()->TakesStripe(printer); error != kOk)
+int32_t Printers::StripeReachable(uint32_t handle) {
+    std::string printer;
+    std::shared_ptr<const Delivery> way;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::string* opened = nullptr;
+        if (const int32_t error = _handles.Find(handle, opened); error != kOk)
             return error;
+        printer = *opened;
+        way = WayOut();
+    }
+    return way->TakesStripe(printer); // it may tell the operator: never under the lock
+}
+
+int32_t Printers::WriteMag(uint32_t handle, int32_t mask, const char* const tracks[3]) {
+    if (const int32_t error = StripeReachable(handle); error != kOk)
+        return error;
+    return OnPrinter(handle, [&](const std::string& printer) -> int32_t {
         if (mask < 0 || mask > 7)
             return kBadTrackMask;
         std::array<std::string, kTrackCount> data;
@@ -160,9 +174,9 @@ int32_t Printers::WriteMag(uint32_t handle, int32_t mask, const char* const trac
 
 int32_t Printers::ReadMag(uint32_t handle, int32_t mask, char* const buffers[3],
                           int32_t* const lengths[3]) {
+    if (const int32_t error = StripeReachable(handle); error != kOk)
+        return error;
     return OnPrinter(handle, [&](const std::string& printer) -> int32_t {
-        if (const int32_t error = WayOut()->TakesStripe(printer); error != kOk)
-            return error;
         if (mask < 0 || mask > 7)
             return kBadTrackMask;
         const Card& card = CardIn(printer);

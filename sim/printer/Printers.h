@@ -93,6 +93,9 @@ private:
 
     // The open check: the name, then whatever the delivery asks. Takes the lock itself.
     int32_t CheckPrinter(const char* name);
+    // Whether the stripe of the printer a handle was opened on can be reached. Takes the lock
+    // itself.
+    int32_t StripeReachable(uint32_t handle);
 
     Control& _control;
     std::mutex _mutex;

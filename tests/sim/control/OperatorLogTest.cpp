@@ -2,8 +2,10 @@
 #include "control/OperatorLog.h"
 #include "SimTestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using simtest::ReadTextFile;
 using simtest::TempDir;
@@ -26,6 +28,53 @@ TEST(OperatorLog, EachMessageIsOneLineAppendedToTheFile) {
     EXPECT_EQ(status.st_mode & 0777, 0600u) << "the operator's messages are theirs alone";
 }
 
+// A printer's or an administrator's words reach a terminal: none of their bytes may steer it.
+TEST(OperatorLog, ControlCharactersNeverReachTheTerminalOrTheFile) {
+    const struct {
+        const char* what;
+        std::string words;
+        std::string shown;
+    } cases[] = {
+        {"a title and a colour", "Jam\x1b]0;owned-title\a\x1b[31mRED",
+         "Jam?]0;owned-title??[31mRED"},
+        {"bell, backspace and DEL",
+         "a\bb\x7f"
+         "c\a",
+         "a?b?c?"},
+        {"tabs and a vertical tab", "Cover\topen\vnow", "Cover open?now"},
+        {"a C1 control in UTF-8 (CSI)",
+         "x\xc2\x9b"
+         "31my",
+         "x?31my"},
+        {"a lone C1 byte (CSI to a Latin-1 terminal)",
+         "x\x9b"
+         "31my",
+         "x?31my"},
+        {"an overlong C1",
+         "x\xe0\x82\x9b"
+         "y",
+         "x\xe0??y"},
+        {"UTF-8 letters stay", "Työpiste \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xa8",
+         "Työpiste \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xa8"},
+        {"Latin-1 letters stay",
+         "caf\xe9 \xc5"
+         "ngstr\xf6m",
+         "caf\xe9 \xc5"
+         "ngstr\xf6m"},
+        {"a NUL inside", std::string("a\0b", 3), "a?b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / "told.txt";
+        testing::internal::CaptureStderr();
+        qdxsim::TellOperator(file, "Card: " + c.words);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "qdx-virtual-printer: Card: " + c.shown + "\n");
+        EXPECT_EQ(ReadTextFile(file), "Card: " + c.shown + "\n");
+    }
+}
+
 TEST(OperatorLog, AFileReachedThroughASymbolicLinkIsNeverWritten) {
     TempDir dir;
     const std::filesystem::path target = dir.path() / "elsewhere.txt";
@@ -35,4 +84,36 @@ TEST(OperatorLog, AFileReachedThroughASymbolicLinkIsNeverWritten) {
     qdxsim::TellOperator(link, "Card: refused (115)");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "qdx-virtual-printer: Card: refused (115)\n");
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Anything but a regular file could make telling the operator wait without bound (a FIFO nobody
+// reads) or swallow the words: it is refused in one line, and every message still reaches
+// standard error.
+TEST(OperatorLog, AMessagesFileThatIsNoRegularFileIsRefusedOnceWithoutWaiting) {
+    TempDir dir;
+    const std::filesystem::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path readFifo = dir.path() / "read-fifo";
+    ASSERT_EQ(mkfifo(readFifo.c_str(), 0600), 0);
+    const int reader = open(readFifo.c_str(), O_RDONLY | O_NONBLOCK); // a FIFO someone reads
+    ASSERT_GE(reader, 0);
+    const std::filesystem::path folder = dir.path() / "folder";
+    std::filesystem::create_directory(folder);
+    for (const std::filesystem::path& file :
+         {fifo, readFifo, folder, std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(file.string());
+        testing::internal::CaptureStderr();
+        qdxsim::TellOperator(file, "Card: first");
+        qdxsim::TellOperator(file, "Card: second");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "qdx-virtual-printer: Card: first\n"
+                  "qdx-virtual-printer: QDX_SIM_MESSAGES " +
+                      file.string() +
+                      " is not a regular file; messages go to standard error only\n"
+                      "qdx-virtual-printer: Card: second\n");
+    }
+    char buffer[64];
+    EXPECT_LE(read(reader, buffer, sizeof buffer), 0) << "nothing was written into the FIFO";
+    close(reader);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

@@ -32,7 +32,7 @@ struct Script {
     ipp_pstate_t queueState = IPP_PSTATE_IDLE;  // the queue's state once the job is there
 };
 
-const char* const kJobMessage = "Ribbon\nout\rnow";
+const char* const kJobMessage = "Ribbon\nout\rnow\x1b]0;title\a\tDEL\x7f C1\xc2\x9b";
 const char* const kPrinterMessage = "Cover open";
 
 // An IPP scheduler on loopback, spoken through libcups's own server side: it answers every request
@@ -185,7 +185,7 @@ private:
 } // namespace
 
 TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
-    const std::string printerWords = "Ribbon out now; printer: Cover open";
+    const std::string printerWords = "Ribbon out now?]0;title? DEL? C1?; printer: Cover open";
     const struct {
         const char* what;
         Script script;
@@ -294,8 +294,8 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
             EXPECT_EQ(values.count("job") ? values.at("job") : "", std::to_string(kJobId));
             if (c.script.jobState != 0) {
                 EXPECT_EQ(values.count("job-message") ? values.at("job-message") : "",
-                          "Ribbon out now")
-                    << "the scheduler's words on one line";
+                          "Ribbon out now?]0;title? DEL? C1?")
+                    << "the scheduler's words on one line, without control characters";
                 EXPECT_EQ(values.count("printer-message") ? values.at("printer-message") : "",
                           kPrinterMessage);
             }
