@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sys/random.h>
@@ -100,19 +101,23 @@ void RemoveAbandonedCardFolders(const fs::path& printerDir) {
     }
 }
 
-// Writes the bytes under a temporary name and renames the file into place once it is whole.
-bool WriteWhole(const fs::path& folder, const std::string& name, const char* bytes, size_t length) {
+// Writes the bytes under a temporary name and renames the file into place once it is whole; ""
+// or why not.
+std::string WriteWhole(const fs::path& folder, const std::string& name, const char* bytes,
+                       size_t length) {
     const fs::path partial = folder / ("." + name + kPartial);
     {
+        errno = 0;
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out.write(bytes, static_cast<std::streamsize>(length));
         out.close();
         if (!out)
-            return false;
+            return "cannot write " + (folder / name).string() +
+                   (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
     }
     std::error_code ec;
     fs::rename(partial, folder / name, ec);
-    return !ec;
+    return ec ? "cannot rename " + partial.string() + ": " + ec.message() : "";
 }
 
 // Removes a card folder being built however WriteCard leaves, unless the card was completed.
@@ -159,49 +164,58 @@ std::string SafePathComponent(const std::string& printerName) {
     return safe;
 }
 
-fs::path WriteCard(const fs::path& outputDir, const std::string& printerName, const Card& card) {
-    if (outputDir.empty())
-        return {}; // no output folder: nothing may land in the working folder instead
+WrittenCard WriteCard(const fs::path& outputDir, const std::string& printerName, const Card& card) {
+    if (outputDir.empty()) // nothing may land in the working folder instead
+        return {{}, "there is no output folder (QDX_SIM_OUTPUT unset, and no home folder)"};
     std::error_code ec;
     fs::create_directories(outputDir, ec);
+    if (!fs::is_directory(outputDir, ec))
+        return {{}, "cannot make the output folder " + outputDir.string() + ": " + ec.message()};
     const fs::path printerDir = outputDir / SafePathComponent(printerName);
     fs::create_directory(printerDir, ec);
-    if (!fs::is_directory(outputDir, ec) || !IsRealDirectory(printerDir))
-        return {};
+    if (ec)
+        return {{}, "cannot make " + printerDir.string() + ": " + ec.message()};
+    if (!IsRealDirectory(printerDir))
+        return {{}, printerDir.string() + " is not a folder (a symbolic link is never followed)"};
     RemoveAbandonedCardFolders(printerDir);
     fs::path building;
     std::string name;
+    errno = 0;
     if (!MakeCardFolder(printerDir, building, name))
-        return {};
+        return {{},
+                "cannot make a card folder in " + printerDir.string() + ": " +
+                    std::strerror(errno)};
     CardFolderLock lock; // let go after the folder is renamed into place, or removed
     PartialFolder cleanUp(building);
     if (!lock.Take(building))
-        return {};
+        return {{}, "cannot lock " + building.string()};
 
     static const char* const sideFiles[] = {"front.png", "back.png"};
     for (size_t i = 0; i < card.sides.size() && i < 2; ++i) {
         const PngBytes& side = card.sides[i];
-        if (!WriteWhole(building, sideFiles[i], reinterpret_cast<const char*>(side.data()),
-                        side.size()))
-            return {};
+        if (std::string problem = WriteWhole(
+                building, sideFiles[i], reinterpret_cast<const char*>(side.data()), side.size());
+            !problem.empty())
+            return {{}, problem};
     }
     std::string stripe;
     for (size_t t = 0; t < card.tracks.size(); ++t)
         stripe += "track" + std::to_string(t + 1) + "=" + card.tracks[t] + "\n";
-    if (!WriteWhole(building, "stripe.txt", stripe.data(), stripe.size()))
-        return {};
+    if (std::string problem = WriteWhole(building, "stripe.txt", stripe.data(), stripe.size());
+        !problem.empty())
+        return {{}, problem};
 
     lock.RemoveFile();
     fs::path folder = printerDir / name;
     fs::rename(building, folder, ec);
     if (ec)
-        return {};
+        return {{}, "cannot rename " + building.string() + ": " + ec.message()};
     cleanUp.Keep();
-    return folder;
+    return {folder, ""};
 }
 
 bool AddCardFile(const fs::path& cardFolder, const std::string& name, const std::string& content) {
-    return WriteWhole(cardFolder, name, content.data(), content.size());
+    return WriteWhole(cardFolder, name, content.data(), content.size()).empty();
 }
 
 } // namespace qdxsim

@@ -8,7 +8,7 @@ namespace qdxsim {
 std::shared_ptr<const Delivery> ChooseDelivery(const Settings& settings) {
     if (settings.spool)
         return std::make_shared<SpooledDelivery>(settings);
-    return std::make_shared<FolderDelivery>(settings.outputDir);
+    return std::make_shared<FolderDelivery>(settings);
 }
 
 } // namespace qdxsim

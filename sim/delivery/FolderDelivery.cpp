@@ -1,6 +1,8 @@
 #include "delivery/FolderDelivery.h"
 
 #include "base/Errors.h"
+#include "base/Latin1.h"
+#include "control/OperatorLog.h"
 #include "delivery/CardOutput.h"
 
 namespace qdxsim {
@@ -22,7 +24,12 @@ bool FolderDelivery::EmbedsPicture(int, int) const {
 }
 
 int32_t FolderDelivery::Deliver(const std::string& printer, const Card& card, Departure) const {
-    return WriteCard(_outputDir, printer, card).empty() ? kOutputFailed : kOk;
+    const WrittenCard written = WriteCard(_outputDir, printer, card);
+    if (!written.folder.empty())
+        return kOk;
+    TellOperator(_messagesFile, Latin1ToUtf8(printer) + ": the card could not be written (" +
+                                    std::to_string(kOutputFailed) + "): " + written.problem);
+    return kOutputFailed;
 }
 
 } // namespace qdxsim

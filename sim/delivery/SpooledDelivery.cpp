@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Latin1.h"
+#include "base/PlainText.h"
 #include "control/OperatorLog.h"
 #include "delivery/CardOutput.h"
 #include "delivery/CupsQueue.h"
@@ -28,11 +29,9 @@ std::string CardJobName(const std::string& cardId) {
     return name;
 }
 
-// A value of the card's record on one line.
-std::string OneLine(std::string text) {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
+// A value of the card's record: one line, nothing that could steer a terminal showing it.
+std::string OneLine(const std::string& text) {
+    return PlainText(text);
 }
 
 std::string JobRecord(const std::string& queue, int jobId, const std::string& media,
@@ -94,9 +93,14 @@ bool SpooledDelivery::EmbedsPicture(int width, int height) const {
 
 int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
                                  Departure departure) const {
-    const std::filesystem::path folder = WriteCard(_outputDir, printer, card);
-    if (folder.empty())
-        return kOutputFailed;
+    const WrittenCard written = WriteCard(_outputDir, printer, card);
+    // The folder is the bench's record of what it printed: a card without one fails before anything
+    // reaches the printer, so no card comes out that the bench reported as failed.
+    if (written.folder.empty())
+        return Told(QueueOf(printer).queue, kOutputFailed,
+                    "the card could not be written, and was not sent to the printer",
+                    written.problem);
+    const std::filesystem::path& folder = written.folder;
     if (departure == Departure::ProcessEnding || card.drawings.empty())
         return kOk;
     const std::optional<std::string> pdf = RenderCardPdf(card.drawings);

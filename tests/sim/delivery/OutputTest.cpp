@@ -112,6 +112,37 @@ TEST_F(Output, ALinkedPrinterFolderIsRefused) {
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
+// The status line carries the code alone: the operator is told why the card has no folder.
+TEST_F(Output, ACardThatCannotBeWrittenSaysWhy) {
+    TempDir elsewhere;
+    fs::create_directories(out);
+    fs::create_directory_symlink(elsewhere.path(), out / "Linked");
+    const struct {
+        const char* printer;
+        fs::path output;
+        std::string why;
+    } cases[] = {
+        {"Card", "/proc/no-such-folder/cards",
+         "cannot make the output folder /proc/no-such-folder/cards: "},
+        {"Linked", out, (out / "Linked").string() + " is not a folder"},
+    };
+    const fs::path told = root.path() / "told.txt";
+    ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        fs::remove(told);
+        ScopedEnv output("QDX_SIM_OUTPUT", c.output.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PrintOneSide(c.printer), kOutputFailed);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string line =
+            std::string(c.printer) + ": the card could not be written (106): " + c.why;
+        EXPECT_EQ(err.rfind("qdx-virtual-printer: " + line, 0), 0u) << err;
+        EXPECT_EQ(ReadTextFile(told).rfind(line, 0), 0u) << ReadTextFile(told);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
 TEST_F(Output, AWriteThatFailsHalfWayLeavesNoCardAndNoPartialFile) {
     // A file size limit stops the front's write part of the way through, as a full disk does, and
     // holds for root too.

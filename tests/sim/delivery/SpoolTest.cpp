@@ -257,6 +257,22 @@ TEST_F(Spooled, AJobHeldInAStoppedQueueFailsAndIsCancelled) {
     ASSERT_TRUE(scheduler.Run("cupsenable", kQueue));
 }
 
+// The card's folder is the bench's record of what it printed: a card without one fails before it
+// reaches the printer, and the operator learns why.
+TEST_F(Spooled, ACardThatCannotBeWrittenIsNotSent) {
+    const fs::path told = out.path() / "told.txt";
+    ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
+    ScopedEnv unwritable("QDX_SIM_OUTPUT", "/proc/no-such-folder");
+    std::u16string msg;
+    PrintSample(kQueue, false, msg);
+    EXPECT_EQ(msg, u"Printing CloseGraphics Error: 106");
+    EXPECT_EQ(scheduler.JobCount(), 0u) << "a card the bench reports as failed never prints";
+    EXPECT_EQ(ReadTextFile(told),
+              std::string(kQueue) +
+                  ": the card could not be written, and was not sent to the printer (106): cannot "
+                  "make the output folder /proc/no-such-folder: No such file or directory\n");
+}
+
 TEST_F(Spooled, TheStripeHasNoWayToTheEncoder) {
     const fs::path told = out.path() / "told.txt";
     ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
