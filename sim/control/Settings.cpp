@@ -201,15 +201,26 @@ void ApplyJobSeconds(const char* seconds, const SettingSources&, Settings& setti
     }
 }
 
-void ApplyMessages(const char* file, const SettingSources&, Settings& settings,
-                   std::vector<std::string>& problems) {
+// An absolute path, or a problem named after its variable.
+void ApplyAbsolutePath(const char* variable, const char* file, std::filesystem::path& setting,
+                       std::vector<std::string>& problems) {
     if (file && *file) {
         if (*file == '/')
-            settings.messagesFile = file;
+            setting = file;
         else
-            problems.push_back(std::string("QDX_SIM_MESSAGES '") + file +
+            problems.push_back(std::string(variable) + " '" + file +
                                "' ignored: expected an absolute path");
     }
+}
+
+void ApplyMessages(const char* file, const SettingSources&, Settings& settings,
+                   std::vector<std::string>& problems) {
+    ApplyAbsolutePath("QDX_SIM_MESSAGES", file, settings.messagesFile, problems);
+}
+
+void ApplyStopWaiting(const char* file, const SettingSources&, Settings& settings,
+                      std::vector<std::string>& problems) {
+    ApplyAbsolutePath("QDX_SIM_STOP_WAITING", file, settings.stopWaitingFile, problems);
 }
 
 void ApplyCupsServer(const char* server, const SettingSources&, Settings& settings,
@@ -230,6 +241,7 @@ SettingTable SettingVariables() {
         {"QDX_SIM_SPOOL", ApplySpool},
         {"QDX_SIM_JOB_SECONDS", ApplyJobSeconds},
         {"QDX_SIM_MESSAGES", ApplyMessages},
+        {"QDX_SIM_STOP_WAITING", ApplyStopWaiting},
         {"CUPS_SERVER", ApplyCupsServer},
         {"XDG_STATE_HOME", nullptr}, // the output folder's default
         {"HOME", nullptr},           // the output folder's default

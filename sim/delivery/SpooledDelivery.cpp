@@ -4,14 +4,14 @@
 #include "base/Latin1.h"
 #include "base/PlainText.h"
 #include "control/OperatorLog.h"
+#include "cups/CupsQueue.h"
+#include "cups/JobCancel.h"
+#include "cups/JobWatch.h"
 #include "delivery/CardOutput.h"
-#include "delivery/CupsQueue.h"
-#include "delivery/JobWatch.h"
 #include "draw/CardPdf.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 namespace qdxsim {
 namespace {
@@ -19,6 +19,11 @@ namespace {
 // No answer from a scheduler is waited for longer than libcups's own time-out, nor longer than a
 // whole job may take.
 constexpr int kMaxAnswerSeconds = 30;
+// The queue's events are kept a while past the job's time, for a cancel that runs late; a process
+// that ends without ending its subscription leaves it to this lease.
+constexpr int kEventsLeaseMarginSeconds = 60;
+// Ending the subscription waits no longer than this.
+constexpr auto kUnsubscribeTime = std::chrono::seconds(2);
 
 // The job's name: the program and the card's id (empty before the card has one).
 std::string CardJobName(const std::string& cardId) {
@@ -29,26 +34,61 @@ std::string CardJobName(const std::string& cardId) {
     return name;
 }
 
-// A value of the card's record: one line, nothing that could steer a terminal showing it.
-std::string OneLine(const std::string& text) {
-    return PlainText(text);
+// What a failed question about a queue means, for the operator's line.
+std::string WhatItMeans(int32_t code) {
+    switch (code) {
+    case kSpoolerUnreachable:
+        return "the scheduler did not answer";
+    case kQueueNotListed:
+        return "the scheduler does not list the queue";
+    case kQueueStopped:
+        return "the queue is stopped";
+    case kQueueRejectsJobs:
+        return "the queue rejects jobs";
+    case kJobRefused:
+        return "the scheduler refuses the card's job";
+    case kQueueTakesNoPdf:
+        return "the queue takes no PDF, the card's document";
+    case kLoginWanted:
+        return "the scheduler asks for a login, and the virtual printer gives none";
+    case kStoppedWaiting:
+        return "the operator stopped waiting";
+    default:
+        return "the queue cannot take the card";
+    }
+}
+
+// The printer's words for a job's end, then what the bench saw, then the queue's words.
+std::string WordsOf(const JobEnd& end) {
+    std::string words = end.jobMessage;
+    const auto add = [&](const std::string& more) {
+        if (!more.empty())
+            words += (words.empty() ? "" : "; ") + more;
+    };
+    add(end.words);
+    if (!end.printerMessage.empty() && end.printerMessage != end.jobMessage)
+        add("printer: " + end.printerMessage);
+    return words;
 }
 
 std::string JobRecord(const std::string& queue, int jobId, const std::string& media,
                       const JobEnd& end) {
     return "queue=" + queue + "\njob=" + std::to_string(jobId) + "\nmedia=" + media +
-           "\nstate=" + end.state + "\njob-message=" + OneLine(end.jobMessage) +
-           "\nprinter-message=" + OneLine(end.printerMessage) + "\n";
+           "\nstate=" + end.state + "\nreasons=" + PlainText(end.reasons) +
+           "\njob-message=" + PlainText(end.jobMessage) +
+           "\nprinter-message=" + PlainText(end.printerMessage) + "\n";
 }
 
 } // namespace
 
 SpooledDelivery::SpooledDelivery(const Settings& settings)
     : _outputDir(settings.outputDir), _server(settings.cupsServer),
-      _jobSeconds(settings.jobSeconds), _messagesFile(settings.messagesFile) {}
+      _jobSeconds(settings.jobSeconds), _messagesFile(settings.messagesFile),
+      _stopFile(settings.stopWaitingFile) {}
 
 SpoolTarget SpooledDelivery::QueueOf(const std::string& printer) const {
-    return SpoolTarget{_server, Latin1ToUtf8(printer), std::min(_jobSeconds, kMaxAnswerSeconds)};
+    return SpoolTarget{_server, Latin1ToUtf8(printer), std::min(_jobSeconds, kMaxAnswerSeconds),
+                       _stopFile};
 }
 
 int32_t SpooledDelivery::Told(const std::string& queue, int32_t code, const std::string& what,
@@ -65,21 +105,17 @@ int32_t SpooledDelivery::MayOpen(const std::string& printer) const {
     if (const int32_t error = CheckQueueName(target.queue); error != kOk)
         return error;
     const QueueAnswer answer = CheckQueue(target);
-    if (answer.code == kQueueTakesNoPdf || answer.code == kSpoolerUnreachable)
-        return Told(target.queue, answer.code,
-                    answer.code == kQueueTakesNoPdf ? "the queue takes no PDF, the card's document"
-                                                    : "the scheduler did not answer",
-                    answer.reason);
-    return answer.code;
+    if (answer.code == kOk)
+        return kOk;
+    return Told(target.queue, answer.code, WhatItMeans(answer.code), answer.reason);
 }
 
 int32_t SpooledDelivery::TakesJob(const std::string& printer) const {
     const SpoolTarget target = QueueOf(printer);
     const QueueAnswer answer = ValidateCardJob(target, CardJobName(""));
-    if (answer.code == kJobRefused)
-        return Told(target.queue, answer.code, "the scheduler refuses the card's job",
-                    answer.reason);
-    return answer.code;
+    if (answer.code == kOk)
+        return kOk;
+    return Told(target.queue, answer.code, WhatItMeans(answer.code), answer.reason);
 }
 
 int32_t SpooledDelivery::TakesStripe(const std::string& printer) const {
@@ -91,13 +127,23 @@ bool SpooledDelivery::EmbedsPicture(int width, int height) const {
     return PdfEmbedsPicture(width, height);
 }
 
+void SpooledDelivery::TellMayStillPrint(const std::string& queue, const std::string& card,
+                                        int jobId, const std::string& why) const {
+    TellOperator(_messagesFile, queue + ": " + card + ": job " + std::to_string(jobId) +
+                                    " on queue " + queue +
+                                    " may still print: the scheduler did not confirm its cancel "
+                                    "within " +
+                                    std::to_string(kCancelSeconds) + " s (" + why + ")");
+}
+
 int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
                                  Departure departure) const {
+    const SpoolTarget target = QueueOf(printer);
     const WrittenCard written = WriteCard(_outputDir, printer, card);
     // The folder is the bench's record of what it printed: a card without one fails before anything
     // reaches the printer, so no card comes out that the bench reported as failed.
     if (written.folder.empty())
-        return Told(QueueOf(printer).queue, kOutputFailed,
+        return Told(target.queue, kOutputFailed,
                     "the card could not be written, and was not sent to the printer",
                     written.problem);
     const std::filesystem::path& folder = written.folder;
@@ -106,28 +152,39 @@ int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
     const std::optional<std::string> pdf = RenderCardPdf(card.drawings);
     if (!pdf)
         return kInternalFailure;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(_jobSeconds);
-    const SpoolTarget target = QueueOf(printer);
-    const std::string cardId = folder.filename().string();
-    const SubmittedJob submitted =
-        SubmitCardJob(target, CardJobName(cardId), *pdf, card.drawings.size() > 1);
-    if (submitted.code != kOk)
-        return Told(target.queue, submitted.code, "card " + cardId + " was not taken",
-                    submitted.reason);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(_jobSeconds);
+    const std::string cardName = "card " + folder.filename().string();
+    Scheduler scheduler(target);
+    // Subscribed before the job exists, so that its end is known even if the scheduler forgets
+    // the job as soon as it ends.
+    JobEvents events = JobEvents::Subscribe(
+        scheduler, _jobSeconds + kCancelSeconds + kEventsLeaseMarginSeconds, deadline);
+    const SubmittedJob submitted = SubmitCardJob(scheduler, CardJobName(cardName.substr(5)), *pdf,
+                                                 card.drawings.size() > 1, deadline);
+    if (submitted.code != kOk) {
+        Told(target.queue, submitted.code, cardName + " was not taken", submitted.reason);
+        if (submitted.mayStillPrint)
+            TellMayStillPrint(target.queue, cardName, submitted.jobId, submitted.cancelWords);
+        else
+            events.Unsubscribe(scheduler, Clock::now() + kUnsubscribeTime);
+        return submitted.code;
+    }
 
-    const JobEnd end = FollowJob(target, submitted.jobId, deadline);
-    std::string printerWords = end.jobMessage;
-    if (!end.printerMessage.empty() && end.printerMessage != end.jobMessage)
-        printerWords += (printerWords.empty() ? "printer: " : "; printer: ") + end.printerMessage;
+    const std::string jobName = cardName + ", job " + std::to_string(submitted.jobId);
+    const JobEnd end =
+        FollowJob(scheduler, submitted.jobId, deadline, events, [&](const std::string& text) {
+            TellOperator(_messagesFile, target.queue + ": " + jobName + ": " + text);
+        });
     if (end.code != kOk)
-        Told(target.queue, end.code,
-             "card " + cardId + ", job " + std::to_string(submitted.jobId) + " " + end.state,
-             printerWords);
+        Told(target.queue, end.code, jobName + " " + end.state, WordsOf(end));
+    if (end.mayStillPrint)
+        TellMayStillPrint(target.queue, cardName, submitted.jobId, end.cancelWords);
+    else
+        events.Unsubscribe(scheduler, Clock::now() + kUnsubscribeTime);
     // The printer has answered: a record that cannot be written changes nothing about the card.
     if (!AddCardFile(folder, "spool.txt",
                      JobRecord(target.queue, submitted.jobId, submitted.media, end)))
-        TellOperator(_messagesFile, target.queue + ": card " + cardId + ", job " +
-                                        std::to_string(submitted.jobId) + " " + end.state +
+        TellOperator(_messagesFile, target.queue + ": " + jobName + " " + end.state +
                                         ", but its record could not be written to " +
                                         (folder / "spool.txt").string());
     return end.code;

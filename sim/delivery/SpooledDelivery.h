@@ -5,7 +5,7 @@
 #define QDXSIM_SPOOLED_DELIVERY_H
 
 #include "control/Settings.h"
-#include "delivery/CupsConnection.h"
+#include "cups/CupsConnection.h"
 #include "delivery/Delivery.h"
 
 #include <filesystem>
@@ -24,9 +24,9 @@ public:
     // The card's PDF embeds each picture at its own pixels.
     bool EmbedsPicture(int width, int height) const override;
     // Writes the card's folder, submits its printed sides as one job and waits, at most the job
-    // time the settings give, until the printer has answered for it; then records the queue, the
-    // job and how it ended in the folder (spool.txt). A process on its way out only writes the
-    // folder.
+    // time the settings give (and a cancel's few seconds), until the printer has answered for it;
+    // then records the queue, the job and how it ended in the folder (spool.txt). A process on
+    // its way out only writes the folder.
     int32_t Deliver(const std::string& printer, const Card& card,
                     Departure departure) const override;
 
@@ -35,11 +35,15 @@ private:
     // Tells the operator why the queue said no, in the scheduler's words when it gave any.
     int32_t Told(const std::string& queue, int32_t code, const std::string& what,
                  const std::string& reason) const;
+    // Tells the operator that a job the bench gave up on may print after all.
+    void TellMayStillPrint(const std::string& queue, const std::string& card, int jobId,
+                           const std::string& why) const;
 
     std::filesystem::path _outputDir;
     std::string _server;
     int _jobSeconds;
     std::filesystem::path _messagesFile;
+    std::filesystem::path _stopFile;
 };
 
 } // namespace qdxsim

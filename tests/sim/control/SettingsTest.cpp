@@ -38,7 +38,8 @@ TEST(ParseSettings, ValidValues) {
                               {"QDX_SIM_SPOOL", "1"},
                               {"CUPS_SERVER", "/run/private/sock"},
                               {"QDX_SIM_JOB_SECONDS", "45"},
-                              {"QDX_SIM_MESSAGES", "/run/bench/messages"}},
+                              {"QDX_SIM_MESSAGES", "/run/bench/messages"},
+                              {"QDX_SIM_STOP_WAITING", "/run/bench/stop"}},
                              problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(s.outputDir, "/data/cards");
@@ -58,6 +59,8 @@ TEST(ParseSettings, ValidValues) {
     EXPECT_EQ(s.cupsServer, "/run/private/sock");
     EXPECT_EQ(s.jobSeconds, 45);
     EXPECT_EQ(s.messagesFile, "/run/bench/messages");
+    EXPECT_EQ(s.stopWaitingFile, "/run/bench/stop");
+    EXPECT_TRUE(Parse({}, problems).stopWaitingFile.empty());
     EXPECT_EQ(Parse({}, problems).jobSeconds, 120);
     EXPECT_TRUE(Parse({}, problems).messagesFile.empty());
     for (const int seconds : {1, 3600})
@@ -143,6 +146,7 @@ TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
         {"QDX_SIM_JOB_SECONDS", "3601"},
         {"QDX_SIM_JOB_SECONDS", "2m"},
         {"QDX_SIM_MESSAGES", "messages.txt"},
+        {"QDX_SIM_STOP_WAITING", "stop"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
@@ -156,6 +160,7 @@ TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
         EXPECT_FALSE(s.spool);
         EXPECT_EQ(s.jobSeconds, 120);
         EXPECT_TRUE(s.messagesFile.empty());
+        EXPECT_TRUE(s.stopWaitingFile.empty());
     }
     // A bad entry does not take the good ones with it.
     std::vector<std::string> problems;

@@ -1,4 +1,4 @@
-#include "delivery/CardMedia.h"
+#include "cups/CardMedia.h"
 
 #include <cstdlib>
 #include <cups/cups.h>

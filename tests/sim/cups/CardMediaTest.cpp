@@ -1,6 +1,6 @@
 // Which of a queue's media the card asks for: ID-1 in either orientation by the queue's own name
 // for it, PWG's name where the queue takes a custom size range that holds the card, else none.
-#include "delivery/CardMedia.h"
+#include "cups/CardMedia.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,156 @@
+#include "cups/CupsConnection.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+namespace qdxsim {
+namespace {
+
+// How often a question that waits looks at its limit and at the operator.
+constexpr double kWaitStepSeconds = 0.2;
+
+// libcups's default asks on the terminal and waits without bound; here nobody is asked.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
+    return nullptr;
+}
+
+} // namespace
+
+bool StopRequested(const SpoolTarget& target) {
+    return !target.stopFile.empty() && access(target.stopFile.c_str(), F_OK) == 0;
+}
+
+Scheduler::Scheduler(SpoolTarget target) : _target(std::move(target)) {
+    _wait.target = &_target;
+}
+
+int Scheduler::KeepWaiting(http_t*, void* data) {
+    auto* wait = static_cast<Wait*>(data);
+    if (StopRequested(*wait->target)) {
+        wait->stopped = true;
+        return 0;
+    }
+    if (Clock::now() >= wait->until) {
+        wait->timedOut = true;
+        return 0;
+    }
+    return 1;
+}
+
+void Scheduler::StartWait(Clock::time_point limit) {
+    const Clock::time_point now = Clock::now();
+    _wait.until = std::min(limit, now + std::chrono::seconds(_target.answerSeconds));
+    _wait.timedOut = false;
+    _wait.stopped = false;
+    _questionStarted = now;
+}
+
+std::string Scheduler::NoAnswerWords() const {
+    if (_wait.timedOut) {
+        const double waited = std::chrono::duration<double>(_wait.until - _questionStarted).count();
+        return "no answer within " + std::to_string(std::max(1L, std::lround(waited))) + " s";
+    }
+    // What the connection itself met; libcups's last words may be another question's.
+    const int error = _http ? httpError(_http.get()) : 0;
+    if (error != 0 && error != EPIPE)
+        return std::strerror(error);
+    return "the connection closed without an answer";
+}
+
+http_t* Scheduler::Open(Clock::time_point limit, SchedulerAnswer& failure) {
+    StartWait(limit);
+    // libcups keeps these per thread, and the setting may change between calls: named anew.
+    cupsSetPasswordCB2(NoPassword, nullptr);
+    if (StopRequested(_target)) {
+        QuestionOutcome stopped;
+        stopped.stopped = true;
+        failure = SortAnswer(std::move(stopped));
+        _http.reset();
+        return nullptr;
+    }
+    if (_http)
+        return _http.get();
+    cupsSetServer(_target.server.empty() ? nullptr : _target.server.c_str());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(_wait.until - Clock::now()).count();
+    errno = 0;
+    _http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             static_cast<int>(std::max<long long>(left, 1)), nullptr));
+    if (!_http) {
+        const int error = errno;
+        failure = SchedulerAnswer{};
+        failure.reply = Reply::Unreachable;
+        failure.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        failure.words = "cannot connect to the scheduler";
+        if (error != 0)
+            failure.words += std::string(": ") + std::strerror(error);
+        return nullptr;
+    }
+    httpSetTimeout(_http.get(), kWaitStepSeconds, KeepWaiting, &_wait);
+    return _http.get();
+}
+
+SchedulerAnswer Scheduler::Ask(Ipp request, Clock::time_point limit) {
+    SchedulerAnswer failure;
+    http_t* http = Open(limit, failure);
+    if (!http)
+        return failure;
+    return Sort(Ipp(cupsDoRequest(http, request.release(), "/")));
+}
+
+SchedulerAnswer Scheduler::Sort(Ipp answer) {
+    QuestionOutcome outcome;
+    outcome.lastStatus = cupsLastError();
+    const char* words = cupsLastErrorString();
+    outcome.lastWords = words ? words : "";
+    outcome.httpStatus = _http ? httpGetStatus(_http.get()) : HTTP_STATUS_ERROR;
+    outcome.timedOut = _wait.timedOut;
+    outcome.stopped = _wait.stopped;
+    outcome.noAnswerWords = NoAnswerWords();
+    outcome.answer = std::move(answer);
+    SchedulerAnswer sorted = SortAnswer(std::move(outcome));
+    if (sorted.reply == Reply::NoAnswer || sorted.reply == Reply::StoppedWaiting)
+        _http.reset(); // whatever it says later belongs to no question: the next one starts anew
+    return sorted;
+}
+
+Ipp PrinterRequest(ipp_op_t operation, const std::string& queue) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.c_str());
+    Ipp request(ippNewRequest(operation));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    return request;
+}
+
+Ipp JobRequest(ipp_op_t operation, const std::string& queue, int jobId) {
+    Ipp request = PrinterRequest(operation, queue);
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    return request;
+}
+
+void RequestAttributes(ipp_t* request, const char* const* names, int count) {
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count,
+                  nullptr, names);
+}
+
+std::string TextOf(ipp_t* answer, const char* name) {
+    ipp_attribute_t* attribute = answer ? ippFindAttribute(answer, name, IPP_TAG_ZERO) : nullptr;
+    std::string text;
+    for (int i = 0; attribute && i < ippGetCount(attribute); ++i) {
+        const char* value = ippGetString(attribute, i, nullptr);
+        if (!value || !*value)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += value;
+    }
+    return text;
+}
+
+} // namespace qdxsim

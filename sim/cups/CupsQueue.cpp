@@ -1,0 +1,233 @@
+#include "cups/CupsQueue.h"
+
+#include "base/Errors.h"
+#include "cups/CardMedia.h"
+#include "cups/JobCancel.h"
+
+#include <cstring>
+#include <vector>
+
+namespace qdxsim {
+namespace {
+
+// What cupsd accepts as a queue's name.
+constexpr size_t kMaxQueueNameBytes = 127;
+constexpr const char* kRefusedInQueueNames = "/\\?'\"#@";
+
+class Options {
+public:
+    Options() = default;
+    ~Options() { cupsFreeOptions(_count, _options); }
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+    void Add(const char* name, const char* value) {
+        _count = cupsAddOption(name, value, _count, &_options);
+    }
+    int count() const { return _count; }
+    cups_option_t* get() const { return _options; }
+
+private:
+    int _count = 0;
+    cups_option_t* _options = nullptr;
+};
+
+QueueAnswer CodeAndWords(const SchedulerAnswer& answer, int32_t refused) {
+    const int32_t code = QueueCode(answer, refused);
+    return {code, code == kOk ? "" : answer.words};
+}
+
+// The media the queue offers: its media names first, then the sizes of its media database.
+std::vector<MediaOffer> MediaOffers(ipp_t* answer) {
+    std::vector<MediaOffer> offers;
+    ipp_attribute_t* names = ippFindAttribute(answer, "media-supported", IPP_TAG_ZERO);
+    for (int i = 0; names && i < ippGetCount(names); ++i) {
+        if (const char* name = ippGetString(names, i, nullptr))
+            offers.push_back({name, 0, 0});
+    }
+    ipp_attribute_t* database =
+        ippFindAttribute(answer, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
+    for (int i = 0; database && i < ippGetCount(database); ++i) {
+        ipp_t* media = ippGetCollection(database, i);
+        ipp_attribute_t* size = ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* dimensions = size ? ippGetCollection(size, 0) : nullptr;
+        ipp_attribute_t* x =
+            dimensions ? ippFindAttribute(dimensions, "x-dimension", IPP_TAG_INTEGER) : nullptr;
+        ipp_attribute_t* y =
+            dimensions ? ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER) : nullptr;
+        if (!x || !y)
+            continue;
+        const int width = ippGetInteger(x, 0);
+        const int length = ippGetInteger(y, 0);
+        ipp_attribute_t* named = ippFindAttribute(media, "media-size-name", IPP_TAG_ZERO);
+        const char* name = named ? ippGetString(named, 0, nullptr) : nullptr;
+        offers.push_back({name ? name : "", width, length});
+    }
+    return offers;
+}
+
+// The card's media by the name the queue lists for it; "" for none. A queue of office paper is
+// asked for none: an IPP Everywhere queue cancels a job whose media its printer lacks ("Printer
+// cannot print with supplied options"), while on its default paper the card keeps its own size.
+std::string CardMediaFor(Scheduler& scheduler, Clock::time_point limit) {
+    static const char* const names[] = {"media-supported", "media-col-database"};
+    Ipp request = PrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, scheduler.target().queue);
+    RequestAttributes(request.get(), names, 2);
+    const SchedulerAnswer answer = scheduler.Ask(std::move(request), limit);
+    std::optional<std::string> listed;
+    if (answer.Answered())
+        listed = IdCardMediaName(MediaOffers(answer.ipp.get()));
+    return listed ? *listed : "";
+}
+
+bool TakesPdf(ipp_t* answer) {
+    ipp_attribute_t* formats = ippFindAttribute(answer, "document-format-supported", IPP_TAG_ZERO);
+    for (int i = 0; formats && i < ippGetCount(formats); ++i) {
+        const char* format = ippGetString(formats, i, nullptr);
+        if (format && std::strcmp(format, CUPS_FORMAT_PDF) == 0)
+            return true;
+    }
+    return !formats; // a scheduler that does not say is asked again when the job comes
+}
+
+// The queue as the open check sees it: kOk, or why it cannot take the card; for a queue that is
+// stopped or takes no jobs, the administrator's reason (printer-state-message).
+QueueAnswer AskAfterQueue(Scheduler& scheduler) {
+    static const char* const names[] = {"printer-state", "printer-is-accepting-jobs",
+                                        "document-format-supported", "printer-state-message"};
+    Ipp request = PrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, scheduler.target().queue);
+    RequestAttributes(request.get(), names, 4);
+    const SchedulerAnswer answer = scheduler.Ask(std::move(request));
+    // A queue the scheduler will not say anything about cannot be reached for cards.
+    if (!answer.Answered())
+        return CodeAndWords(answer, kSpoolerUnreachable);
+    ipp_t* ipp = answer.ipp.get();
+    const std::string reason = TextOf(ipp, "printer-state-message");
+    ipp_attribute_t* accepting =
+        ippFindAttribute(ipp, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    if (accepting && !ippGetBoolean(accepting, 0))
+        return {kQueueRejectsJobs, reason};
+    ipp_attribute_t* state = ippFindAttribute(ipp, "printer-state", IPP_TAG_ENUM);
+    if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+        return {kQueueStopped, reason};
+    if (!TakesPdf(ipp))
+        return {kQueueTakesNoPdf,
+                "the scheduler lists its formats as " + TextOf(ipp, "document-format-supported")};
+    return {};
+}
+
+Ipp CardJobRequest(ipp_op_t operation, const std::string& queue, const std::string& jobName) {
+    Ipp request = PrinterRequest(operation, queue);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 jobName.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 CUPS_FORMAT_PDF);
+    return request;
+}
+
+// Hands the document to the job on the scheduler's connection; the sorted answer for it.
+SchedulerAnswer SendDocument(Scheduler& scheduler, int jobId, const std::string& pdf,
+                             Clock::time_point limit) {
+    SchedulerAnswer failure;
+    http_t* http = scheduler.Open(limit, failure);
+    if (!http)
+        return failure;
+    const char* queue = scheduler.target().queue.c_str();
+    const bool sent = cupsStartDocument(http, queue, jobId, "card.pdf", CUPS_FORMAT_PDF, 1) ==
+                          HTTP_STATUS_CONTINUE &&
+                      cupsWriteRequestData(http, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE &&
+                      httpWrite2(http, "", 0) >= 0;
+    // Not cupsFinishDocument: without an answer it returns the status Create-Job left behind. A
+    // scheduler that refused the document part of the way through (too large) has answered
+    // already: its answer is read too.
+    if (!sent && httpGetStatus(http) >= HTTP_STATUS_BAD_REQUEST)
+        return scheduler.Sort(Ipp());
+    SchedulerAnswer answer = scheduler.Sort(Ipp(cupsGetResponse(http, "/")));
+    if (answer.reply == Reply::NoAnswer)
+        answer.words = "no answer for the card's document (" + answer.words + ")";
+    return answer;
+}
+
+} // namespace
+
+int32_t QueueCode(const SchedulerAnswer& answer, int32_t refused) {
+    switch (answer.reply) {
+    case Reply::Answered:
+        return kOk;
+    case Reply::Refused:
+        return answer.status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? kQueueRejectsJobs : refused;
+    case Reply::Unknown:
+        return kQueueNotListed;
+    case Reply::LoginWanted:
+        return kLoginWanted;
+    case Reply::StoppedWaiting:
+        return kStoppedWaiting;
+    default:
+        return kSpoolerUnreachable;
+    }
+}
+
+int32_t CheckQueueName(const std::string& queue) {
+    if (queue.empty() || queue.size() > kMaxQueueNameBytes)
+        return kNotAQueueName;
+    for (const unsigned char c : queue) {
+        if (c <= ' ' || c == 0x7F || std::strchr(kRefusedInQueueNames, c))
+            return kNotAQueueName;
+    }
+    return kOk;
+}
+
+QueueAnswer CheckQueue(const SpoolTarget& target) {
+    Scheduler scheduler(target);
+    return AskAfterQueue(scheduler);
+}
+
+// The scheduler's Validate-Job does not look at whether the queue takes jobs: asked first. A
+// stopped queue still takes jobs, to print once started again; the job's watch sees to that.
+QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobName) {
+    Scheduler scheduler(target);
+    const QueueAnswer queue = AskAfterQueue(scheduler);
+    if (queue.code != kOk && queue.code != kQueueStopped && queue.code != kQueueTakesNoPdf)
+        return queue;
+    const SchedulerAnswer answer =
+        scheduler.Ask(CardJobRequest(IPP_OP_VALIDATE_JOB, target.queue, jobName));
+    return CodeAndWords(answer, kJobRefused);
+}
+
+SubmittedJob SubmitCardJob(Scheduler& scheduler, const std::string& jobName, const std::string& pdf,
+                           bool twoSided, Clock::time_point limit) {
+    SubmittedJob job;
+    job.media = CardMediaFor(scheduler, limit);
+    Options options;
+    options.Add("sides", twoSided ? "two-sided-long-edge" : "one-sided");
+    options.Add("copies", "1");
+    if (!job.media.empty())
+        options.Add("media", job.media.c_str());
+    Ipp create = PrinterRequest(IPP_OP_CREATE_JOB, scheduler.target().queue);
+    ippAddString(create.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 jobName.c_str());
+    cupsEncodeOptions2(create.get(), options.count(), options.get(), IPP_TAG_JOB);
+    const SchedulerAnswer created = scheduler.Ask(std::move(create), limit);
+    ipp_attribute_t* id = created.Answered()
+                              ? ippFindAttribute(created.ipp.get(), "job-id", IPP_TAG_INTEGER)
+                              : nullptr;
+    if (!id) {
+        const QueueAnswer refused = CodeAndWords(created, kJobRefused);
+        job.code = refused.code == kOk ? kSpoolerUnreachable : refused.code;
+        job.reason = refused.code == kOk ? "the scheduler gave the job no id" : refused.reason;
+        return job;
+    }
+    job.jobId = ippGetInteger(id, 0);
+    const SchedulerAnswer sent = SendDocument(scheduler, job.jobId, pdf, limit);
+    if (sent.Answered())
+        return job;
+    const QueueAnswer refused = CodeAndWords(sent, kJobRefused);
+    job.code = refused.code;
+    job.reason = refused.reason;
+    // A job without its whole document must never print; one that gets it late could.
+    const CancelOutcome cancel = CancelJobSurely(scheduler.target(), job.jobId, JobEvents());
+    job.mayStillPrint = cancel.result == CancelResult::Unconfirmed;
+    job.cancelWords = cancel.words;
+    return job;
+}
+
+} // namespace qdxsim

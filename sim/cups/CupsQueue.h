@@ -1,0 +1,53 @@
+// The CUPS queue a spooled virtual printer hands its cards to: the open check, whether a job would
+// be taken, and the card's job handed over.
+#ifndef QDXSIM_CUPS_QUEUE_H
+#define QDXSIM_CUPS_QUEUE_H
+
+#include "cups/CupsConnection.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qdxsim {
+
+// A scheduler's answer about a queue: kOk, or the code and, where the scheduler gave them, its
+// own words (for a stopped or rejecting queue, the administrator's reason).
+struct QueueAnswer {
+    int32_t code = 0;
+    std::string reason;
+};
+
+// The code for an answer about a queue or a job: kOk when answered; refused for a no other than a
+// queue that takes no jobs (113); the queue or job unknown (111), a login wanted (123), the
+// operator's stop (124); no answer or no connection (110).
+int32_t QueueCode(const SchedulerAnswer& answer, int32_t refused);
+
+// kOk, or kNotAQueueName for a name the scheduler refuses for a queue.
+int32_t CheckQueueName(const std::string& queue);
+
+// The open check: kOk when the scheduler lists the queue, the queue takes jobs, is not stopped and
+// takes the card's document (a PDF).
+QueueAnswer CheckQueue(const SpoolTarget& target);
+
+// Whether the scheduler would take a card's PDF job on the queue now.
+QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobName);
+
+struct SubmittedJob {
+    int32_t code = 0;
+    int jobId = 0;
+    std::string reason;         // the scheduler's words when it refused the job
+    std::string media;          // the media the job asked for; "" for the queue's default
+    bool mayStillPrint = false; // a job whose document failed, whose cancel was not confirmed
+    std::string cancelWords;    // why it was not
+};
+
+// Submits the card's PDF as one job: both sides of the sheet when the card has a back, one copy,
+// on ID-1 card media by the name the queue lists for it (on the queue's default media, at the
+// card's own size, where it lists none). A job whose document the scheduler did not take whole, or
+// did not answer for, is cancelled, as surely as the scheduler lets it be.
+SubmittedJob SubmitCardJob(Scheduler& scheduler, const std::string& jobName, const std::string& pdf,
+                           bool twoSided, Clock::time_point limit);
+
+} // namespace qdxsim
+
+#endif

@@ -1,0 +1,61 @@
+#include "cups/JobCancel.h"
+
+#include <thread>
+
+namespace qdxsim {
+namespace {
+
+constexpr auto kRetryInterval = std::chrono::milliseconds(200);
+
+// A job the scheduler no longer has can no longer print; its events may still say it printed.
+CancelOutcome Gone(Scheduler& scheduler, int jobId, const JobEvents& events,
+                   Clock::time_point until) {
+    const std::optional<JobSeen> end = events.EndOf(scheduler, jobId, until);
+    if (end && end->state != IPP_JSTATE_CANCELED)
+        return {CancelResult::Ended, *end, ""};
+    return {CancelResult::Cancelled, {}, ""};
+}
+
+} // namespace
+
+CancelOutcome CancelJobSurely(const SpoolTarget& target, int jobId, const JobEvents& events) {
+    SpoolTarget unstoppable = target;
+    unstoppable.stopFile.clear();
+    Scheduler scheduler(unstoppable);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(kCancelSeconds);
+    std::string why = "the scheduler did not answer";
+    bool cancelSent = false;
+    while (Clock::now() < until) {
+        if (!cancelSent) {
+            const SchedulerAnswer cancel = scheduler.Ask(
+                JobRequest(IPP_OP_CANCEL_JOB, target.queue, jobId), until);
+            // "Not possible": the job has ended already; its state says how.
+            cancelSent = cancel.Answered() || cancel.status == IPP_STATUS_ERROR_NOT_POSSIBLE;
+            if (cancel.reply == Reply::Unknown)
+                return Gone(scheduler, jobId, events, until);
+            if (cancel.reply == Reply::LoginWanted)
+                return {CancelResult::Unconfirmed, {}, "the scheduler asks for a login to cancel it"};
+            if (!cancelSent) {
+                why = cancel.words;
+                std::this_thread::sleep_for(kRetryInterval);
+                continue;
+            }
+        }
+        JobSeen seen;
+        const SchedulerAnswer state = AskJob(scheduler, jobId, until, seen);
+        if (state.reply == Reply::Unknown)
+            return Gone(scheduler, jobId, events, until);
+        if (state.Answered() && seen.state == IPP_JSTATE_CANCELED)
+            return {CancelResult::Cancelled, seen, ""};
+        if (state.Answered() && HasEnded(seen.state))
+            return {CancelResult::Ended, seen, ""};
+        if (state.Answered())
+            cancelSent = false; // a scheduler that restarted may have brought the job back
+        else
+            why = state.words;
+        std::this_thread::sleep_for(kRetryInterval);
+    }
+    return {CancelResult::Unconfirmed, {}, why};
+}
+
+} // namespace qdxsim

@@ -1,0 +1,195 @@
+#include "cups/JobWatch.h"
+
+#include "base/Errors.h"
+#include "cups/JobCancel.h"
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+namespace qdxsim {
+namespace {
+
+// The first answers come soon after a fast printer's; then every 0.2 s, which costs the scheduler
+// nothing.
+constexpr auto kFirstPollInterval = std::chrono::milliseconds(10);
+constexpr auto kPollInterval = std::chrono::milliseconds(200);
+// A card that prints at once tells nothing; one that waits longer tells the printer's words.
+constexpr auto kQuietTime = std::chrono::seconds(2);
+// However much a printer has to say about one job, the operator's screen is not flooded.
+constexpr size_t kMostLinesTold = 20;
+// The job's end asked of the queue's events when the scheduler has forgotten the job.
+constexpr auto kEventsTime = std::chrono::seconds(5);
+
+struct QueueSeen {
+    bool stopped = false;
+    std::string message;
+};
+
+SchedulerAnswer AskQueue(Scheduler& scheduler, Clock::time_point limit, QueueSeen& seen) {
+    static const char* const names[] = {"printer-state", "printer-state-message"};
+    Ipp request = PrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, scheduler.target().queue);
+    RequestAttributes(request.get(), names, 2);
+    SchedulerAnswer answer = scheduler.Ask(std::move(request), limit);
+    if (answer.Answered()) {
+        ipp_attribute_t* state = ippFindAttribute(answer.ipp.get(), "printer-state", IPP_TAG_ENUM);
+        seen.stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+        seen.message = TextOf(answer.ipp.get(), "printer-state-message");
+    }
+    return answer;
+}
+
+// Tells each text once, and no more than kMostLinesTold.
+class Telling {
+public:
+    explicit Telling(const TellOperatorFn& tell) : _tell(tell) {}
+    void Once(const std::string& text) {
+        if (text.empty() || _told.size() >= kMostLinesTold || !_told.insert(text).second)
+            return;
+        if (_tell)
+            _tell(text);
+    }
+
+private:
+    const TellOperatorFn& _tell;
+    std::set<std::string> _told;
+};
+
+class Watch {
+public:
+    Watch(Scheduler& scheduler, int jobId, Clock::time_point deadline, const JobEvents& events,
+          const TellOperatorFn& tell)
+        : _scheduler(scheduler), _jobId(jobId), _deadline(deadline), _events(events),
+          _telling(tell) {}
+
+    JobEnd Run() {
+        const Clock::time_point started = Clock::now();
+        Clock::duration interval = kFirstPollInterval;
+        for (;;) {
+            JobSeen seen;
+            SchedulerAnswer answer = AskJob(_scheduler, _jobId, _deadline, seen);
+            switch (answer.reply) {
+            case Reply::Answered:
+                if (std::optional<JobEnd> end =
+                        Answered(seen, Clock::now() - started >= kQuietTime))
+                    return *end;
+                break;
+            case Reply::Unknown:
+                return EndFromEvents();
+            case Reply::LoginWanted:
+                return GiveUp(kLoginWanted, "login wanted", answer.words);
+            case Reply::StoppedWaiting:
+                return GiveUp(kStoppedWaiting, "stopped waiting", "the operator stopped waiting");
+            default:
+                Unanswered(answer.words);
+                break;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now >= _deadline)
+                return _silent ? GiveUp(kSpoolerUnreachable, "no answer", _silence)
+                               : GiveUp(kJobNotDoneInTime, "not done in time", "");
+            std::this_thread::sleep_for(std::min<Clock::duration>(interval, _deadline - now));
+            interval = std::min<Clock::duration>(interval * 2, kPollInterval);
+        }
+    }
+
+private:
+    // The job as the scheduler shows it now: its end, or nothing while it may still print.
+    std::optional<JobEnd> Answered(const JobSeen& seen, bool waitedLong) {
+        _job = seen;
+        if (_silent)
+            _telling.Once("the scheduler answers again");
+        _silent = false;
+        QueueSeen queue;
+        if (AskQueue(_scheduler, _deadline, queue).Answered())
+            _queue = queue;
+        if (HasEnded(_job.state))
+            return EndedAs(_job);
+        // A job that stopped, or waits in a stopped queue, would print whenever someone starts
+        // it again: long after the bench said how the card went.
+        const bool waiting = _job.state == IPP_JSTATE_PENDING || _job.state == IPP_JSTATE_HELD;
+        if (_job.state == IPP_JSTATE_STOPPED || (waiting && _queue.stopped))
+            return GiveUp(kJobStopped, "stopped", "");
+        if (_job.state == IPP_JSTATE_HELD) // someone may release it: it has its time
+            _telling.Once("held (" + _job.reasons +
+                          (_job.holdUntil.empty() ? "" : "; job-hold-until " + _job.holdUntil) +
+                          "): it prints once released, if that comes within the job's time");
+        if (waitedLong) {
+            _telling.Once(_job.jobMessage);
+            if (!_queue.message.empty())
+                _telling.Once("printer: " + _queue.message);
+        }
+        return std::nullopt;
+    }
+
+    void Unanswered(const std::string& words) {
+        if (!_silent)
+            _telling.Once("the scheduler does not answer (" + words +
+                          "); asked again until the job's time is up");
+        _silent = true;
+        _silence = words;
+    }
+
+    // The scheduler no longer has the job: it ended, and only the queue's events may say how.
+    JobEnd EndFromEvents() {
+        const std::optional<JobSeen> seen =
+            _events.EndOf(_scheduler, _jobId, std::max(_deadline, Clock::now() + kEventsTime));
+        if (!seen)
+            return Ended(kJobEndedUnseen, "ended unseen",
+                         "the scheduler no longer has the job and nothing told how it ended: the "
+                         "card may or may not have printed");
+        return EndedAs(*seen);
+    }
+
+    // The job's own end. A printer that completed it with errors may have said nothing else.
+    JobEnd EndedAs(const JobSeen& seen) {
+        _job.state = seen.state;
+        _job.reasons = seen.reasons;
+        const EndMeaning meaning = MeaningOfEnd(seen.state, seen.reasons);
+        const bool withErrors = seen.state == IPP_JSTATE_COMPLETED && meaning.code != kOk;
+        return Ended(meaning.code, meaning.state,
+                     withErrors ? "job-state-reasons " + seen.reasons : "");
+    }
+
+    JobEnd Ended(int32_t code, const char* state, const std::string& words) const {
+        JobEnd end;
+        end.code = code;
+        end.state = state;
+        end.reasons = _job.reasons;
+        end.jobMessage = _job.jobMessage;
+        end.printerMessage = _queue.message;
+        end.words = words;
+        return end;
+    }
+
+    // The bench stops waiting: the job is cancelled, surely. One that turns out to have ended
+    // meanwhile is the printer's answer after all.
+    JobEnd GiveUp(int32_t code, const char* state, const std::string& words) {
+        const CancelOutcome cancel = CancelJobSurely(_scheduler.target(), _jobId, _events);
+        if (cancel.result == CancelResult::Ended)
+            return EndedAs(cancel.end);
+        JobEnd end = Ended(code, state, words);
+        end.mayStillPrint = cancel.result == CancelResult::Unconfirmed;
+        end.cancelWords = cancel.words;
+        return end;
+    }
+
+    Scheduler& _scheduler;
+    const int _jobId;
+    const Clock::time_point _deadline;
+    const JobEvents& _events;
+    Telling _telling;
+    JobSeen _job;
+    QueueSeen _queue;
+    bool _silent = false;
+    std::string _silence;
+};
+
+} // namespace
+
+JobEnd FollowJob(Scheduler& scheduler, int jobId, Clock::time_point deadline,
+                 const JobEvents& events, const TellOperatorFn& tell) {
+    return Watch(scheduler, jobId, deadline, events, tell).Run();
+}
+
+} // namespace qdxsim

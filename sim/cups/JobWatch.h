@@ -1,0 +1,41 @@
+// Following a spooled card's job until the printer has answered for it, through the scheduler's
+// restarts and silences.
+#ifndef QDXSIM_JOB_WATCH_H
+#define QDXSIM_JOB_WATCH_H
+
+#include "cups/JobEvents.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qdxsim {
+
+struct JobEnd {
+    int32_t code = 0;       // kOk only when the job completed without errors
+    std::string state;      // completed, completed with errors, aborted, canceled, stopped, not
+                            // done in time, no answer, ended unseen, login wanted, stopped waiting
+    std::string reasons;    // the scheduler's job-state-reasons
+    std::string jobMessage; // the scheduler's job-printer-state-message
+    std::string printerMessage; // the queue's printer-state-message
+    std::string words;          // what the bench saw where the printer's words say nothing of it
+    bool mayStillPrint = false; // given up on, and the scheduler never confirmed the cancel
+    std::string cancelWords;    // why it did not
+};
+
+// What the operator is to learn while the job waits: each text once.
+using TellOperatorFn = std::function<void(const std::string&)>;
+
+// Waits until the job ends or cannot: completed (without errors, or the card fails), aborted,
+// cancelled by someone else, or forgotten by the scheduler (its end then comes from the queue's
+// events, or is unseen). A question left unanswered is asked again on a new connection until the
+// deadline: a scheduler that restarts is no failure while the job lives. The bench gives up on a
+// job that stopped, waits in a stopped queue, is not done by the deadline, wants a login or that
+// the operator stopped waiting for, and cancels it surely (JobCancel.h); a job that turns out
+// completed then is the printer's success after all.
+JobEnd FollowJob(Scheduler& scheduler, int jobId, Clock::time_point deadline,
+                 const JobEvents& events, const TellOperatorFn& tell);
+
+} // namespace qdxsim
+
+#endif

@@ -1,0 +1,221 @@
+#include "PlayedScheduler.h"
+
+#include "cups/SchedulerAnswer.h" // Ipp
+
+#include <algorithm>
+
+namespace simtest {
+
+using qdxsim::Ipp;
+
+PlayedScheduler::PlayedScheduler(Script script) : _script(script) {
+    if (!_listening.server().empty())
+        _serving = std::thread([this] { Serve(); });
+}
+
+PlayedScheduler::~PlayedScheduler() {
+    _stop = true;
+    if (_serving.joinable())
+        _serving.join();
+}
+
+std::vector<PlayedScheduler::Request> PlayedScheduler::requests() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _requests;
+}
+
+long PlayedScheduler::Count(ipp_op_t operation) const {
+    const auto all = requests();
+    return std::count_if(all.begin(), all.end(), [&](const Request& request) {
+        return request.operation == operation &&
+               (operation != IPP_OP_SEND_DOCUMENT || request.documentBytes > 0);
+    });
+}
+
+std::string PlayedScheduler::Seen() const {
+    std::string seen;
+    for (const auto& request : requests())
+        seen += std::string(ippOpString(request.operation)) + " " +
+                std::to_string(request.jobId) + " (" + std::to_string(request.documentBytes) +
+                " bytes); ";
+    return seen;
+}
+
+// libcups may open connections of its own beside the caller's: each is served on a thread of its
+// own.
+void PlayedScheduler::Serve() {
+    std::vector<std::thread> connections;
+    while (!_stop) {
+        if (!_listening.CallerWaiting(100))
+            continue;
+        http_t* accepted = httpAcceptConnection(_listening.fd(), 1);
+        if (!accepted)
+            continue;
+        connections.emplace_back([this, accepted] {
+            while (!_stop && AnswerOne(accepted)) {
+            }
+            httpClose(accepted);
+        });
+    }
+    for (auto& connection : connections)
+        connection.join();
+}
+
+// One request on the connection; false once the connection is to end.
+bool PlayedScheduler::AnswerOne(http_t* http) {
+    while (!httpWait(http, 100)) {
+        if (_stop)
+            return false;
+    }
+    char uri[HTTP_MAX_URI];
+    if (httpReadRequest(http, uri, sizeof uri) != HTTP_STATE_POST)
+        return false;
+    http_status_t header;
+    while ((header = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+    }
+    if (header != HTTP_STATUS_OK)
+        return false;
+    if (httpGetExpect(http) == HTTP_STATUS_CONTINUE)
+        httpWriteResponse(http, HTTP_STATUS_CONTINUE);
+    const Ipp request(ippNew());
+    for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
+        state = ippRead(http, request.get());
+        if (state == IPP_STATE_ERROR)
+            return false;
+    }
+    size_t documentBytes = 0;
+    char buffer[8192];
+    for (ssize_t n; (n = httpRead2(http, buffer, sizeof buffer)) > 0;)
+        documentBytes += static_cast<size_t>(n);
+
+    const ipp_op_t operation = ippGetOperation(request.get());
+    ipp_attribute_t* job = ippFindAttribute(request.get(), "job-id", IPP_TAG_INTEGER);
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _requests.push_back({operation, job ? ippGetInteger(job, 0) : 0, documentBytes});
+    }
+    if (_script.silentAfterDocument && _documentTaken)
+        return false;
+    if (operation == IPP_OP_SEND_DOCUMENT && _script.dropDocument)
+        return false;
+    return Answer(http, request.get());
+}
+
+void PlayedScheduler::AnswerJob(ipp_t* response) {
+    if (_script.forgetsJob) {
+        ippSetStatusCode(response, IPP_STATUS_ERROR_NOT_FOUND);
+        return;
+    }
+    ipp_jstate_t state = _script.jobState;
+    const char* reasons = _script.jobReasons;
+    if (_cancelled) {
+        state = _script.endsBeforeCancel ? IPP_JSTATE_COMPLETED : IPP_JSTATE_CANCELED;
+        reasons = _script.endsBeforeCancel ? "job-completed-successfully" : "job-canceled-by-user";
+    } else if (state == 0) {
+        ippSetStatusCode(response, IPP_STATUS_ERROR_INTERNAL);
+        return;
+    }
+    ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", state);
+    ippAddString(response, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-state-reasons", nullptr, reasons);
+    ippAddString(response, IPP_TAG_JOB, IPP_TAG_TEXT, "job-printer-state-message", nullptr,
+                 kPlayedJobMessage);
+    if (_script.holdUntil)
+        ippAddString(response, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr,
+                     _script.holdUntil);
+}
+
+void PlayedScheduler::AnswerEvents(ipp_t* response) {
+    if (_script.eventState == 0)
+        return; // no event came
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                  kPlayedSubscriptionId);
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER,
+                  "notify-sequence-number", 1);
+    ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event",
+                 nullptr, "job-completed");
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id",
+                  kPlayedJobId + 1); // another card's job on the same queue comes first
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state",
+                  IPP_JSTATE_ABORTED);
+    ippAddSeparator(response);
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                  kPlayedSubscriptionId);
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER,
+                  "notify-sequence-number", 2);
+    ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event",
+                 nullptr, "job-completed");
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id",
+                  kPlayedJobId);
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state",
+                  _script.eventState);
+    ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "job-state-reasons",
+                 nullptr, _script.eventReasons);
+}
+
+bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
+    const Ipp response(ippNewResponse(request));
+    ippSetStatusCode(response.get(), IPP_STATUS_OK);
+    switch (ippGetOperation(request)) {
+    case IPP_OP_GET_PRINTER_ATTRIBUTES:
+    case IPP_OP_CUPS_GET_PRINTERS:
+        ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
+                     kPlayedQueue);
+        ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported",
+                     nullptr, ("ipp://" + server() + "/printers/" + kPlayedQueue).c_str());
+        ippAddInteger(response.get(), IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",
+                      _jobCreated ? _script.queueState : IPP_PSTATE_IDLE);
+        if (_jobCreated)
+            ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message",
+                         nullptr, kPlayedPrinterMessage);
+        ippAddBoolean(response.get(), IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+        ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_MIMETYPE,
+                     "document-format-supported", nullptr, CUPS_FORMAT_PDF);
+        break;
+    case IPP_OP_CREATE_JOB:
+        ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", kPlayedJobId);
+        ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
+                      IPP_JSTATE_PENDING);
+        _jobCreated = true;
+        break;
+    case IPP_OP_SEND_DOCUMENT:
+        _documentTaken = true;
+        break;
+    case IPP_OP_GET_JOB_ATTRIBUTES:
+        AnswerJob(response.get());
+        break;
+    case IPP_OP_CANCEL_JOB:
+        // As CUPS answers: a job it no longer has is not found, one that has ended cannot be
+        // cancelled.
+        if (_script.forgetsJob)
+            ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_FOUND);
+        else if (_script.endsBeforeCancel)
+            ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_POSSIBLE);
+        _cancelled = true;
+        break;
+    case IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS:
+        if (_script.eventState == 0)
+            ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_POSSIBLE);
+        else
+            ippAddInteger(response.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER,
+                          "notify-subscription-id", kPlayedSubscriptionId);
+        break;
+    case IPP_OP_GET_NOTIFICATIONS:
+        AnswerEvents(response.get());
+        break;
+    default:
+        break;
+    }
+    httpClearFields(http);
+    httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+    httpSetLength(http, ippLength(response.get()));
+    if (httpWriteResponse(http, HTTP_STATUS_OK) != 0)
+        return false;
+    for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
+        state = ippWrite(http, response.get());
+        if (state == IPP_STATE_ERROR)
+            return false;
+    }
+    return true;
+}
+
+} // namespace simtest

@@ -1,0 +1,113 @@
+// An IPP scheduler on loopback that the test plays itself, for the ends of a card's job that CUPS
+// and its own printer cannot be made to give on demand. It answers as a queue that takes PDF would,
+// gives Create-Job the job kPlayedJobId, and from then on answers as its script says.
+#ifndef PLAYED_SCHEDULER_H
+#define PLAYED_SCHEDULER_H
+
+#include "SimTestSupport.h"
+
+#include <atomic>
+#include <cups/cups.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace simtest {
+
+constexpr const char* kPlayedQueue = "Played_Queue";
+constexpr int kPlayedJobId = 41;
+constexpr int kPlayedSubscriptionId = 7;
+constexpr const char* kPlayedJobMessage = "Ribbon\nout\rnow\x1b]0;title\a\tDEL\x7f C1\xc2\x9b";
+constexpr const char* kPlayedPrinterMessage = "Cover open";
+
+// What the played scheduler says once it has the card's job; set as Script().Job(...).Queue(...).
+struct Script {
+    bool dropDocument = false;                  // reads the document, then closes without a word
+    ipp_jstate_t jobState = IPP_JSTATE_PENDING; // Get-Job-Attributes' answer; 0: a server error
+    const char* jobReasons = "none";            // job-state-reasons
+    const char* holdUntil = nullptr;            // job-hold-until, when given
+    ipp_pstate_t queueState = IPP_PSTATE_IDLE;  // the queue's state once the job is there
+    bool forgetsJob = false; // the job is gone at once (a scheduler without job history)
+    ipp_jstate_t eventState = ipp_jstate_t(0); // the job-completed event's state; 0: none taken
+    const char* eventReasons = "job-completed-successfully";
+    bool endsBeforeCancel = false;    // a cancel comes too late: the job completed
+    bool silentAfterDocument = false; // every request after the document closes unanswered
+
+    Script& Job(ipp_jstate_t state, const char* reasons = "none") {
+        jobState = state;
+        jobReasons = reasons;
+        return *this;
+    }
+    Script& HeldUntil(const char* until) {
+        holdUntil = until;
+        return *this;
+    }
+    Script& Queue(ipp_pstate_t state) {
+        queueState = state;
+        return *this;
+    }
+    // Forgets the job; the queue's events tell its end when a state is given.
+    Script& Forgotten(ipp_jstate_t event = ipp_jstate_t(0),
+                      const char* reasons = "job-completed-successfully") {
+        forgetsJob = true;
+        eventState = event;
+        eventReasons = reasons;
+        return *this;
+    }
+    Script& EndsBeforeCancel() {
+        endsBeforeCancel = true;
+        return *this;
+    }
+    Script& DropsDocument() {
+        dropDocument = true;
+        return *this;
+    }
+    Script& SilentAfterDocument() {
+        silentAfterDocument = true;
+        return *this;
+    }
+};
+
+class PlayedScheduler {
+public:
+    explicit PlayedScheduler(Script script);
+    ~PlayedScheduler();
+    PlayedScheduler(const PlayedScheduler&) = delete;
+    PlayedScheduler& operator=(const PlayedScheduler&) = delete;
+
+    const std::string& server() const { return _listening.server(); }
+
+    // Each request as it came: its operation, and the job it named (0 for none).
+    struct Request {
+        ipp_op_t operation;
+        int jobId;
+        size_t documentBytes;
+    };
+    std::vector<Request> requests() const;
+    // How many of the requests had this operation (and, for a document, bytes).
+    long Count(ipp_op_t operation) const;
+    // Every request, for a failure's message.
+    std::string Seen() const;
+
+private:
+    void Serve();
+    bool AnswerOne(http_t* http);
+    bool Answer(http_t* http, ipp_t* request);
+    void AnswerJob(ipp_t* response);
+    void AnswerEvents(ipp_t* response);
+
+    const Script _script;
+    std::atomic<bool> _jobCreated{false};
+    std::atomic<bool> _documentTaken{false};
+    std::atomic<bool> _cancelled{false};
+    LoopbackListener _listening;
+    std::atomic<bool> _stop{false};
+    mutable std::mutex _mutex;
+    std::vector<Request> _requests;
+    std::thread _serving;
+};
+
+} // namespace simtest
+
+#endif

@@ -1,0 +1,288 @@
+// What a scheduler answers for a card's job is the card's outcome: played by a scheduler of our
+// own, each end a job can come to (and a document never answered for) gives its code, its record
+// and its lines for the operator; a job that could still print later is cancelled, and one whose
+// cancel is never confirmed is said to be able to.
+#include "PlayedScheduler.h"
+#include "SimTestSupport.h"
+#include "base/Errors.h"
+#include "printer/Printers.h"
+#include "qdx_api.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace simtest;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The played scheduler's words, as the operator sees them: on one line, no control characters.
+const std::string kPrinterWords = "Ribbon out now?]0;title? DEL? C1?; printer: Cover open";
+
+struct Printed {
+    int32_t code = -1;
+    fs::path folder;  // the card's folder, empty when none was written
+    std::string told; // the messages file
+    double seconds = 0;
+};
+
+// One card through the virtual printer's C functions, as the card jobs print it, on the played
+// scheduler.
+Printed PrintCard(const PlayedScheduler& scheduler, const TempDir& out, const char* jobSeconds,
+                  const fs::path& stopFile = {}) {
+    qdxsim::Printers::Instance().Reset();
+    const fs::path cards = out.path() / "cards";
+    const fs::path told = out.path() / "told.txt";
+    fs::remove(told);
+    ScopedEnv output("QDX_SIM_OUTPUT", cards.c_str());
+    ScopedEnv spool("QDX_SIM_SPOOL", "1");
+    ScopedEnv server("CUPS_SERVER", scheduler.server().c_str());
+    ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
+    ScopedEnv jobTime("QDX_SIM_JOB_SECONDS", jobSeconds);
+    ScopedEnv stop("QDX_SIM_STOP_WAITING", stopFile.empty() ? nullptr : stopFile.c_str());
+
+    Printed printed;
+    int32_t err = -1;
+    uint32_t hDC = 0;
+    EXPECT_EQ(QDXGDIInitGraphics(kPlayedQueue, &hDC, &err), 1) << err;
+    EXPECT_EQ(QDXGDIDrawText(10, 10, "Answered", "Arial", 12, 0, 0, &err), 1);
+    EXPECT_EQ(QDXGDIPrintGraphics(hDC, &err), 1) << err;
+    const Clock::time_point handedOver = Clock::now();
+    const int result = QDXGDICloseGraphics(hDC, &err);
+    printed.seconds = std::chrono::duration<double>(Clock::now() - handedOver).count();
+    printed.code = err;
+    EXPECT_EQ(result, err == qdxsim::kOk ? 1 : 0);
+    const auto folders = CardFolders(cards / kPlayedQueue);
+    EXPECT_EQ(folders.size(), 1u);
+    if (!folders.empty())
+        printed.folder = folders[0];
+    printed.told = fs::exists(told) ? ReadTextFile(told) : "";
+    return printed;
+}
+
+std::string ValueOf(const std::map<std::string, std::string>& values, const char* key) {
+    return values.count(key) ? values.at(key) : "";
+}
+
+} // namespace
+
+TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
+    const struct {
+        const char* what;
+        Script script;
+        int32_t code;
+        const char* state; // the record's; nullptr: no record, the job was never the printer's
+        // What the operator is told, each line after "<queue>: card <id>"; the printer's words
+        // follow the last line where the job was answered for.
+        std::vector<std::string> told;
+        bool printerWords;
+        bool cancelled;
+    } cases[] = {
+        {"completed",
+         Script().Job(IPP_JSTATE_COMPLETED),
+         qdxsim::kOk,
+         "completed",
+         {},
+         false,
+         false},
+        {"completed with errors",
+         Script().Job(IPP_JSTATE_COMPLETED, "job-completed-with-errors"),
+         qdxsim::kJobAborted,
+         "completed with errors",
+         {", job 41 completed with errors (118): Ribbon out now?]0;title? DEL? C1?; "
+          "job-state-reasons job-completed-with-errors; printer: Cover open"},
+         false,
+         false},
+        {"aborted by the printer",
+         Script().Job(IPP_JSTATE_ABORTED),
+         qdxsim::kJobAborted,
+         "aborted",
+         {", job 41 aborted (118): "},
+         true,
+         false},
+        {"cancelled by someone else",
+         Script().Job(IPP_JSTATE_CANCELED),
+         qdxsim::kJobCancelled,
+         "canceled",
+         {", job 41 canceled (119): "},
+         true,
+         false},
+        {"stopped while printing",
+         Script().Job(IPP_JSTATE_STOPPED).Queue(IPP_PSTATE_PROCESSING),
+         qdxsim::kJobStopped,
+         "stopped",
+         {", job 41 stopped (120): "},
+         true,
+         true},
+        {"waiting in a queue that stopped",
+         Script().Job(IPP_JSTATE_PENDING).Queue(IPP_PSTATE_STOPPED),
+         qdxsim::kJobStopped,
+         "stopped",
+         {", job 41 stopped (120): "},
+         true,
+         true},
+        {"held in a queue that stopped",
+         Script()
+             .Job(IPP_JSTATE_HELD, "job-hold-until-specified")
+             .HeldUntil("indefinite")
+             .Queue(IPP_PSTATE_STOPPED),
+         qdxsim::kJobStopped,
+         "stopped",
+         {", job 41 stopped (120): "},
+         true,
+         true},
+        {"held, and nobody releases it",
+         Script().Job(IPP_JSTATE_HELD, "job-hold-until-specified").HeldUntil("indefinite"),
+         qdxsim::kJobNotDoneInTime,
+         "not done in time",
+         {", job 41: held (job-hold-until-specified; job-hold-until indefinite): it prints once "
+          "released, if that comes within the job's time",
+          ", job 41 not done in time (121): "},
+         true,
+         true},
+        {"still waiting when the job time is up",
+         Script().Job(IPP_JSTATE_PENDING),
+         qdxsim::kJobNotDoneInTime,
+         "not done in time",
+         {", job 41 not done in time (121): "},
+         true,
+         true},
+        {"completed as the bench gave up on it",
+         Script().Job(IPP_JSTATE_PROCESSING).EndsBeforeCancel(),
+         qdxsim::kOk,
+         "completed",
+         {},
+         false,
+         true},
+        {"forgotten once completed, its event kept",
+         Script().Forgotten(IPP_JSTATE_COMPLETED),
+         qdxsim::kOk,
+         "completed",
+         {},
+         false,
+         false},
+        {"forgotten once completed with errors",
+         Script().Forgotten(IPP_JSTATE_COMPLETED, "job-completed-with-errors"),
+         qdxsim::kJobAborted,
+         "completed with errors",
+         {", job 41 completed with errors (118): job-state-reasons job-completed-with-errors"},
+         false,
+         false},
+        {"forgotten, and no event told its end",
+         Script().Forgotten(),
+         qdxsim::kJobEndedUnseen,
+         "ended unseen",
+         {", job 41 ended unseen (122): the scheduler no longer has the job and nothing told how "
+          "it ended: the card may or may not have printed"},
+         false,
+         false},
+        {"the document never answered for",
+         Script().DropsDocument(),
+         qdxsim::kSpoolerUnreachable,
+         nullptr,
+         {" was not taken (110): no answer for the card's document ("},
+         false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        PlayedScheduler scheduler(c.script);
+        ASSERT_FALSE(scheduler.server().empty());
+        const Printed printed = PrintCard(scheduler, out, "1");
+        EXPECT_EQ(printed.code, c.code);
+        ASSERT_FALSE(printed.folder.empty());
+
+        EXPECT_EQ(scheduler.Count(IPP_OP_SEND_DOCUMENT), 1) << scheduler.Seen();
+        EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_JOB) > 0, c.cancelled) << scheduler.Seen();
+        // The job's second of waiting (QDX_SIM_JOB_SECONDS) asks after it about ten times.
+        EXPECT_LE(scheduler.Count(IPP_OP_GET_JOB_ATTRIBUTES), 20) << "the scheduler was hammered";
+        // Each subscription the card took is given back.
+        EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_SUBSCRIPTION),
+                  scheduler.Count(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS) > 0 &&
+                          c.script.eventState != 0
+                      ? 1
+                      : 0)
+            << scheduler.Seen();
+
+        const fs::path record = printed.folder / "spool.txt";
+        EXPECT_EQ(fs::exists(record), c.state != nullptr);
+        if (c.state) {
+            const auto values = ReadKeyValues(record);
+            EXPECT_EQ(ValueOf(values, "state"), c.state);
+            EXPECT_EQ(ValueOf(values, "job"), std::to_string(kPlayedJobId));
+            if (!c.script.forgetsJob) {
+                EXPECT_EQ(ValueOf(values, "job-message"), "Ribbon out now?]0;title? DEL? C1?")
+                    << "the scheduler's words on one line, without control characters";
+                EXPECT_EQ(ValueOf(values, "printer-message"), kPlayedPrinterMessage);
+            }
+        }
+        std::string lines;
+        const std::string card =
+            std::string(kPlayedQueue) + ": card " + printed.folder.filename().string();
+        for (size_t i = 0; i < c.told.size(); ++i) {
+            lines += card + c.told[i];
+            if (i + 1 == c.told.size() && c.printerWords)
+                lines += kPrinterWords;
+            lines += "\n";
+        }
+        if (c.script.dropDocument)
+            EXPECT_EQ(printed.told.rfind(lines.substr(0, lines.size() - 1), 0), 0u) << printed.told;
+        else
+            EXPECT_EQ(printed.told, lines);
+    }
+}
+
+// A scheduler that goes silent once it has the card: the card fails when the job's time is up,
+// asking again meanwhile; the cancel is asked for its few seconds more, and the operator learns
+// that the job may still print.
+TEST(PrinterAnswer, AJobWhoseCancelIsNeverConfirmedMayStillPrint) {
+    TempDir out;
+    PlayedScheduler scheduler(Script().Job(IPP_JSTATE_PENDING).SilentAfterDocument());
+    ASSERT_FALSE(scheduler.server().empty());
+    const Printed printed = PrintCard(scheduler, out, "2");
+    EXPECT_EQ(printed.code, qdxsim::kSpoolerUnreachable);
+    EXPECT_GE(printed.seconds, 2 + 10 - 0.5) << "the cancel is asked for its whole time";
+    EXPECT_LE(printed.seconds, 2 + 10 + 2) << "and no longer";
+    EXPECT_GE(scheduler.Count(IPP_OP_GET_JOB_ATTRIBUTES), 3) << "asked again while silent";
+    EXPECT_GE(scheduler.Count(IPP_OP_CANCEL_JOB), 10) << "the cancel asked again";
+    const std::string card =
+        std::string(kPlayedQueue) + ": card " + printed.folder.filename().string();
+    const std::string said = printed.told;
+    EXPECT_NE(said.find(card + ", job 41: the scheduler does not answer ("), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("); asked again until the job's time is up\n"), std::string::npos) << said;
+    const size_t failed = said.find(card + ", job 41 no answer (110): ");
+    const size_t mayPrint = said.find(card + ": job 41 on queue Played_Queue may still print: the "
+                                             "scheduler did not confirm its cancel within 10 s (");
+    EXPECT_NE(failed, std::string::npos) << said;
+    EXPECT_NE(mayPrint, std::string::npos) << said;
+    EXPECT_LT(failed, mayPrint) << "the card's end first, then what may still come of it";
+    EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "no answer");
+}
+
+// The operator's stop (a second Ctrl-C, a second close) ends the wait within a second: the job is
+// cancelled and the card fails with its own code.
+TEST(PrinterAnswer, TheOperatorsStopEndsTheWaitAndCancelsTheJob) {
+    TempDir out;
+    PlayedScheduler scheduler(Script().Job(IPP_JSTATE_PENDING));
+    ASSERT_FALSE(scheduler.server().empty());
+    const fs::path stopFile = out.path() / "stop";
+    std::thread operatorStops([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::ofstream(stopFile.string()).put('\n');
+    });
+    const Printed printed = PrintCard(scheduler, out, "60", stopFile);
+    operatorStops.join();
+    EXPECT_EQ(printed.code, qdxsim::kStoppedWaiting);
+    EXPECT_LE(printed.seconds, 2.0) << "the wait ends within a second or two of the stop";
+    EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_JOB), 1) << scheduler.Seen();
+    const std::string card =
+        std::string(kPlayedQueue) + ": card " + printed.folder.filename().string();
+    EXPECT_EQ(printed.told, card + ", job 41 stopped waiting (124): Ribbon out now?]0;title? DEL? "
+                                   "C1?; the operator stopped waiting; printer: Cover open\n");
+    EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "stopped waiting");
+}
