@@ -8,6 +8,7 @@
 #include "request/LibraryVersions.h"
 #include "request/PrinterNames.h"
 #include "request/QuietClose.h"
+#include "request/StopWaiting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -84,7 +85,13 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     if (json)
         printerMessages.emplace();
     TQDXPrinter printer;
-    InterruptWatch interrupt;
+    const StopWaitingFile& stopWaiting = StopWaitingFile::Instance();
+    stopWaiting.Reset(); // a run starts by waiting for its printer
+    const QByteArray announcement =
+        (QCoreApplication::applicationName() +
+         QStringLiteral(": Ctrl-C again: no longer waiting for the printer\n"))
+            .toUtf8();
+    InterruptWatch interrupt(stopWaiting, announcement.constData());
     std::map<QString, int> finalLines;
     std::vector<qint64> times;
     int succeeded = 0;

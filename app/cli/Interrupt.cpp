@@ -1,25 +1,50 @@
 #include "cli/Interrupt.h"
 
+#include "request/StopWaiting.h"
+
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
 #include <csignal>
+#include <unistd.h>
 #endif
 
 namespace {
 
-// Set by a signal handler or by the console's handler thread; a lock-free atomic is safe in both.
-std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// Counted by a signal handler or by the console's handler thread; a lock-free atomic is safe in
+// both.
+std::atomic<int> g_interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// Set before the handler is installed, read by it.
+const StopWaitingFile* g_stop = nullptr;
+std::array<char, 256> g_announcement{};
+size_t g_announcementLength = 0;
+
+// Called from the handler: nothing that allocates, locks or may not run there.
+void Noted() {
+    if (++g_interrupts != 2 || !g_stop)
+        return;
+    g_stop->Stop();
+#ifndef _WIN32
+    if (g_announcementLength > 0 &&
+        write(STDERR_FILENO, g_announcement.data(), g_announcementLength) < 0) {
+        // nothing more can be said from here
+    }
+#endif
+}
 
 #ifdef _WIN32
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE; // closing the console or logging off: the system's way
-    g_interrupted = true;
+    Noted();
     return TRUE; // absorbed, every time, so no Ctrl-C ends the program in the middle of a card
 }
 
@@ -29,15 +54,20 @@ struct sigaction g_before = {};
 bool g_installed = false;
 
 extern "C" void OnInterrupt(int) {
-    g_interrupted = true;
+    const int saved = errno;
+    Noted();
+    errno = saved;
 }
 
 #endif
 
 } // namespace
 
-InterruptWatch::InterruptWatch() {
-    g_interrupted = false;
+InterruptWatch::InterruptWatch(const StopWaitingFile& stop, const char* announcement) {
+    g_interrupts = 0;
+    g_stop = &stop;
+    g_announcementLength = std::min(std::strlen(announcement), g_announcement.size());
+    std::memcpy(g_announcement.data(), announcement, g_announcementLength);
 #ifdef _WIN32
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
@@ -63,5 +93,5 @@ InterruptWatch::~InterruptWatch() {
 }
 
 bool InterruptWatch::Interrupted() const {
-    return g_interrupted;
+    return g_interrupts > 0;
 }

@@ -2,6 +2,7 @@
 
 #include "CQDXPrinter.h"
 #include "request/QuietClose.h"
+#include "request/StopWaiting.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ std::unique_ptr<TQDXPrinter> MakePlainPrinter() {
 
 RequestRunner::RequestRunner(PrinterFactory makePrinter, QObject* parent)
     : QObject(parent), _makePrinter(makePrinter ? std::move(makePrinter) : &MakePlainPrinter) {
+    StopWaitingFile::Instance(); // named for the virtual printer before its first card
     _statusFrame.setSingleShot(true);
     _statusFrame.setInterval(kStatusFrameMs);
     connect(&_statusFrame, &QTimer::timeout, this, [this] {
@@ -67,6 +69,7 @@ bool RequestRunner::Submit(const RequestOptions& options) {
     if (_running || _closeAsked)
         return false;
     _running = true;
+    StopWaitingFile::Instance().Reset();
     auto outcome = std::make_shared<RequestOutcome>();
     OnLibraryThread([this, options, outcome] { RunRequest(options, *outcome); },
                     [this, outcome] { EndRequest(*outcome); });
@@ -112,6 +115,11 @@ void RequestRunner::EndRequest(const RequestOutcome& outcome) {
         ShowStatus(outcome.finalLine);
     _running = false;
     emit requestEnded(outcome);
+}
+
+void RequestRunner::StopWaiting() {
+    if (_running)
+        StopWaitingFile::Instance().Stop();
 }
 
 void RequestRunner::Close() {

@@ -38,6 +38,9 @@ public:
     // Finishes the current card, closes the handle, then emits closed. Asked again, nothing more
     // happens.
     void Close();
+    // Stops the current card's wait for a print scheduler (the virtual printer's spooled card: its
+    // job is cancelled and the card fails); nothing while no request runs.
+    void StopWaiting();
 
     bool IsRunning() const { return _running; }
     bool IsClosing() const { return _closeAsked; }

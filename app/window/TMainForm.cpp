@@ -41,7 +41,13 @@ TMainForm::TMainForm(PrinterSource printerNames, RequestRunner::PrinterFactory m
 TMainForm::~TMainForm() = default;
 
 QString TMainForm::FinishingCardText() {
-    return QStringLiteral("Finishing the current card before closing...");
+    return QStringLiteral("Finishing the current card before closing... (close again to stop "
+                          "waiting for the printer)");
+}
+
+QString TMainForm::StoppedWaitingText() {
+    return QStringLiteral("Stopped waiting for the printer: cancelling the card's job before "
+                          "closing...");
 }
 
 // Centred on the screen before the window is first shown, so it never appears elsewhere first.
@@ -78,10 +84,17 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         QWidget::closeEvent(event);
         return;
     }
-    // The window stays until the card in progress is finished and the handle is closed.
+    // The window stays until the card in progress is finished and the handle is closed. Closed
+    // again, it stops waiting for a print scheduler: the card's job is cancelled, and it goes.
     event->ignore();
-    if (_runner.IsClosing())
+    if (_runner.IsClosing()) {
+        if (_runner.IsRunning() && !_stoppedWaiting) {
+            _stoppedWaiting = true;
+            _runner.StopWaiting();
+            SetStatus(StoppedWaitingText());
+        }
         return;
+    }
     if (_runner.IsRunning())
         SetStatus(FinishingCardText()); // and it stays until the window goes
     _runner.Close();

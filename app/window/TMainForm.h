@@ -36,6 +36,8 @@ public:
     bool IsWorking() const { return _runner.IsWorking(); }
 
     static QString FinishingCardText();
+    // The status line once the window is closed a second time during a request.
+    static QString StoppedWaitingText();
 
 signals:
     // The request wrote a status text (the status line shows the latest of a frame).
@@ -64,7 +66,8 @@ private:
     QString _prnSDKVersion;
     bool _shownOnce = false;
     bool _activatedOnce = false;
-    bool _handleClosed = false; // the runner closed the handle: the window may go
+    bool _handleClosed = false;   // the runner closed the handle: the window may go
+    bool _stoppedWaiting = false; // closed a second time during a request
     std::unique_ptr<BusyRequest> _busy;
 
     QGroupBox* GroupBox1 = nullptr;

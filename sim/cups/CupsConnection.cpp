@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace qdxsim {
@@ -15,6 +17,40 @@ constexpr double kWaitStepSeconds = 0.2;
 // libcups's default asks on the terminal and waits without bound; here nobody is asked.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
+}
+
+// Why no connection to the scheduler could be made, in the system's words: libcups says "Host is
+// down" whatever happened. Asked once more, briefly, after libcups gave up.
+std::string WhyNoConnection(const char* server, int port) {
+    constexpr int kProbeMs = 1000;
+    const std::string service = std::to_string(port);
+    http_addrlist_t* addresses = httpAddrGetList(server, AF_UNSPEC, service.c_str());
+    if (!addresses)
+        return std::string("cannot find ") + server;
+    int error = 0;
+    for (http_addrlist_t* address = addresses; address && error == 0; address = address->next) {
+        const int fd =
+            socket(address->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            error = errno;
+            break;
+        }
+        if (connect(fd, &address->addr.addr,
+                    static_cast<socklen_t>(httpAddrLength(&address->addr))) != 0) {
+            error = errno;
+            pollfd waiting{fd, POLLOUT, 0};
+            if (error == EINPROGRESS) {
+                socklen_t length = sizeof error;
+                error = poll(&waiting, 1, kProbeMs) == 1 &&
+                                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0
+                            ? error
+                            : ETIMEDOUT;
+            }
+        }
+        close(fd);
+    }
+    httpAddrFreeList(addresses);
+    return error != 0 ? std::strerror(error) : "it took no connection";
 }
 
 } // namespace
@@ -76,17 +112,14 @@ http_t* Scheduler::Open(Clock::time_point limit, SchedulerAnswer& failure) {
     cupsSetServer(_target.server.empty() ? nullptr : _target.server.c_str());
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(_wait.until - Clock::now()).count();
-    errno = 0;
     _http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              static_cast<int>(std::max<long long>(left, 1)), nullptr));
     if (!_http) {
-        const int error = errno;
         failure = SchedulerAnswer{};
         failure.reply = Reply::Unreachable;
         failure.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
-        failure.words = "cannot connect to the scheduler";
-        if (error != 0)
-            failure.words += std::string(": ") + std::strerror(error);
+        failure.words = std::string("cannot connect to the scheduler at ") + cupsServer() + ": " +
+                        WhyNoConnection(cupsServer(), ippPort());
         return nullptr;
     }
     httpSetTimeout(_http.get(), kWaitStepSeconds, KeepWaiting, &_wait);

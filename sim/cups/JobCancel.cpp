@@ -27,14 +27,15 @@ CancelOutcome CancelJobSurely(const SpoolTarget& target, int jobId, const JobEve
     bool cancelSent = false;
     while (Clock::now() < until) {
         if (!cancelSent) {
-            const SchedulerAnswer cancel = scheduler.Ask(
-                JobRequest(IPP_OP_CANCEL_JOB, target.queue, jobId), until);
+            const SchedulerAnswer cancel =
+                scheduler.Ask(JobRequest(IPP_OP_CANCEL_JOB, target.queue, jobId), until);
             // "Not possible": the job has ended already; its state says how.
             cancelSent = cancel.Answered() || cancel.status == IPP_STATUS_ERROR_NOT_POSSIBLE;
             if (cancel.reply == Reply::Unknown)
                 return Gone(scheduler, jobId, events, until);
             if (cancel.reply == Reply::LoginWanted)
-                return {CancelResult::Unconfirmed, {}, "the scheduler asks for a login to cancel it"};
+                return {
+                    CancelResult::Unconfirmed, {}, "the scheduler asks for a login to cancel it"};
             if (!cancelSent) {
                 why = cancel.words;
                 std::this_thread::sleep_for(kRetryInterval);

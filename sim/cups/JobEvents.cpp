@@ -31,8 +31,7 @@ void Read(ipp_attribute_t* attribute, Event& event) {
 } // namespace
 
 JobEvents JobEvents::Subscribe(Scheduler& scheduler, int leaseSeconds, Clock::time_point limit) {
-    Ipp request =
-        PrinterRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, scheduler.target().queue);
+    Ipp request = PrinterRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, scheduler.target().queue);
     ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method",
                  nullptr, "ippget");
     ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr,
@@ -51,7 +50,7 @@ JobEvents JobEvents::Subscribe(Scheduler& scheduler, int leaseSeconds, Clock::ti
 }
 
 std::optional<JobSeen> JobEvents::EndOf(Scheduler& scheduler, int jobId,
-                                           Clock::time_point limit) const {
+                                        Clock::time_point limit) const {
     if (!Subscribed())
         return std::nullopt;
     Ipp request = PrinterRequest(IPP_OP_GET_NOTIFICATIONS, scheduler.target().queue);
@@ -87,8 +86,7 @@ void JobEvents::Unsubscribe(Scheduler& scheduler, Clock::time_point limit) {
     if (!Subscribed())
         return;
     Ipp request = PrinterRequest(IPP_OP_CANCEL_SUBSCRIPTION, scheduler.target().queue);
-    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id",
-                  _id);
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", _id);
     scheduler.Ask(std::move(request), limit);
     _id = 0;
 }

@@ -48,8 +48,8 @@ SchedulerAnswer SortAnswer(QuestionOutcome outcome) {
     } else if (sorted.ipp) {
         sorted.reply = MayAnswerLater(sorted.status) ? Reply::NoAnswer : Reply::Refused;
     } else if (!outcome.timedOut && outcome.httpStatus >= HTTP_STATUS_BAD_REQUEST) {
-        sorted.reply = outcome.httpStatus >= HTTP_STATUS_SERVER_ERROR ? Reply::NoAnswer
-                                                                       : Reply::Refused;
+        sorted.reply =
+            outcome.httpStatus >= HTTP_STATUS_SERVER_ERROR ? Reply::NoAnswer : Reply::Refused;
         sorted.words = HttpWords(outcome.httpStatus);
     } else {
         sorted.reply = Reply::NoAnswer;

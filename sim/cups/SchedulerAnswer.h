@@ -25,9 +25,9 @@ enum class Reply {
 
 struct SchedulerAnswer {
     Reply reply = Reply::NoAnswer;
-    Ipp ipp;                               // the answer itself, when one came
-    ipp_status_t status = IPP_STATUS_OK;   // its IPP status, or libcups's for none
-    std::string words;                     // the scheduler's words, or what happened
+    Ipp ipp;                             // the answer itself, when one came
+    ipp_status_t status = IPP_STATUS_OK; // its IPP status, or libcups's for none
+    std::string words;                   // the scheduler's words, or what happened
 
     bool Answered() const { return reply == Reply::Answered; }
     bool CameBack() const { return reply == Reply::Answered || reply == Reply::Refused; }

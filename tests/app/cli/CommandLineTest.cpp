@@ -446,7 +446,7 @@ TEST_F(CommandLine, ASpoolerWithoutPrintersOrOutOfReachSaysSo) {
     EXPECT_EQ(run.err, "qdx-test-bench: the spooler lists no printers\n");
 
     // A scheduler that is down, and one that takes the connection and never answers: neither is
-    // the caller's mistake, and neither holds the program up for long.
+    // the caller's mistake, neither holds the program up for long, and each is said as it is.
     const QString down = QString::fromStdString((spool.path() / "no-sock").string());
     const QString mute = QString::fromStdString((spool.path() / "mute-sock").string());
     const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -460,8 +460,9 @@ TEST_F(CommandLine, ASpoolerWithoutPrintersOrOutOfReachSaysSo) {
         QStringList arguments;
         QString reason;
     } cases[] = {
-        {down, {"--list-printers"}, ": "},
-        {down, {"--printer", kPrinter, "--front"}, ": "},
+        {down, {"--list-printers"}, ": No such file or directory"},
+        {down, {"--printer", kPrinter, "--front"}, ": No such file or directory"},
+        {"127.0.0.1:9", {"--list-printers"}, ": Connection refused"}, // what happened, in words
         {mute, {"--list-printers"}, ": no answer within 5 s"},
         {mute, {"--printer", kPrinter, "--front"}, ": no answer within 5 s"},
     };

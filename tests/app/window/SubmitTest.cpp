@@ -2,6 +2,7 @@
 // responsive but takes no second request while one runs.
 #include "FakeScripts.h"
 #include "WindowFixture.h"
+#include "request/StopWaiting.h"
 
 #include <QCoreApplication>
 #include <future>
@@ -86,7 +87,8 @@ TEST_F(Window, ARequestThatThrowsShowsWhyAndTheNextOneWorks) {
     EXPECT_EQ(Status(), "Printing Successfully completed");
 }
 
-TEST_F(Window, ClosingDuringARequestFinishesTheCardThenClosesTheHandleOnce) {
+TEST_F(Window,
+       ClosingDuringARequestFinishesTheCardThenClosesTheHandleOnceAndClosingAgainStopsTheWait) {
     Start();
     Pick("Card A");
     Tick(Ticked::Front | Ticked::Back);
@@ -105,10 +107,19 @@ TEST_F(Window, ClosingDuringARequestFinishesTheCardThenClosesTheHandleOnce) {
     EXPECT_EQ(Status(), TMainForm::FinishingCardText());
     QTest::qWait(50); // a frame and more: the text stays
     EXPECT_EQ(Status(), TMainForm::FinishingCardText());
-    QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton); // Exit again: still says so
-    EXPECT_EQ(Status(), TMainForm::FinishingCardText());
+    const StopWaitingFile& stop = StopWaitingFile::Instance();
+    EXPECT_FALSE(stop.Stopped()) << "the first close waits for the card as it is";
+    // Closed again: the wait for a print scheduler ends (the virtual printer cancels a spooled
+    // card's job); the window still goes only once the card is finished.
+    QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton);
+    EXPECT_EQ(Status(), TMainForm::StoppedWaitingText());
+    EXPECT_TRUE(stop.Stopped());
+    EXPECT_TRUE(form->isVisible());
+    QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton); // a third time: nothing more
+    EXPECT_EQ(Status(), TMainForm::StoppedWaitingText());
     printed.set_value();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 10000));
-    EXPECT_EQ(Status(), TMainForm::FinishingCardText()) << "until the window went";
+    EXPECT_EQ(Status(), TMainForm::StoppedWaitingText()) << "until the window went";
+    stop.Reset();
     EXPECT_EQ(CallNames(), Join({kOpen, kBoth, {"QDXCloseHandle"}}));
 }

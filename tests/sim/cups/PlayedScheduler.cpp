@@ -35,9 +35,8 @@ long PlayedScheduler::Count(ipp_op_t operation) const {
 std::string PlayedScheduler::Seen() const {
     std::string seen;
     for (const auto& request : requests())
-        seen += std::string(ippOpString(request.operation)) + " " +
-                std::to_string(request.jobId) + " (" + std::to_string(request.documentBytes) +
-                " bytes); ";
+        seen += std::string(ippOpString(request.operation)) + " " + std::to_string(request.jobId) +
+                " (" + std::to_string(request.documentBytes) + " bytes); ";
     return seen;
 }
 
@@ -129,8 +128,8 @@ void PlayedScheduler::AnswerEvents(ipp_t* response) {
         return; // no event came
     ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
                   kPlayedSubscriptionId);
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER,
-                  "notify-sequence-number", 1);
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number",
+                  1);
     ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event",
                  nullptr, "job-completed");
     ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id",
@@ -140,8 +139,8 @@ void PlayedScheduler::AnswerEvents(ipp_t* response) {
     ippAddSeparator(response);
     ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
                   kPlayedSubscriptionId);
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER,
-                  "notify-sequence-number", 2);
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number",
+                  2);
     ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event",
                  nullptr, "job-completed");
     ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id",
@@ -160,21 +159,20 @@ bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
     case IPP_OP_CUPS_GET_PRINTERS:
         ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
                      kPlayedQueue);
-        ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported",
-                     nullptr, ("ipp://" + server() + "/printers/" + kPlayedQueue).c_str());
+        ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
+                     ("ipp://" + server() + "/printers/" + kPlayedQueue).c_str());
         ippAddInteger(response.get(), IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",
                       _jobCreated ? _script.queueState : IPP_PSTATE_IDLE);
         if (_jobCreated)
             ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message",
                          nullptr, kPlayedPrinterMessage);
         ippAddBoolean(response.get(), IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
-        ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_MIMETYPE,
-                     "document-format-supported", nullptr, CUPS_FORMAT_PDF);
+        ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
+                     nullptr, CUPS_FORMAT_PDF);
         break;
     case IPP_OP_CREATE_JOB:
         ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", kPlayedJobId);
-        ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
-                      IPP_JSTATE_PENDING);
+        ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
         _jobCreated = true;
         break;
     case IPP_OP_SEND_DOCUMENT:

@@ -179,16 +179,31 @@ TEST_F(Spooled, WithoutTheSettingNothingReachesTheScheduler) {
 }
 
 TEST_F(Spooled, TheOpenCheckAsksTheScheduler) {
+    const fs::path told = out.path() / "told.txt";
+    ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
     EXPECT_EQ(OpenCode(kQueue), 0);
     ExpectOpenFails("No_Such_Queue", qdxsim::kQueueNotListed);
-    ASSERT_TRUE(scheduler.Run("cupsdisable", "Other_Queue"));
+    // The administrator's reason goes with the code, harmless to the terminal that shows it.
+    ASSERT_TRUE(scheduler.Run("cupsdisable", "Other_Queue", "Jam\x1b]0;owned-title\a\x1b[31mRED"));
     ExpectOpenFails("Other_Queue", qdxsim::kQueueStopped);
-    ASSERT_TRUE(scheduler.Run("cupsreject", kQueue));
+    ASSERT_TRUE(scheduler.Run("cupsreject", kQueue, "Ribbon order pending"));
     ExpectOpenFails(kQueue, qdxsim::kQueueRejectsJobs);
+    const fs::path dead = out.path() / "no-scheduler.sock";
     {
-        ScopedEnv dead("CUPS_SERVER", (out.path() / "no-scheduler.sock").c_str());
+        ScopedEnv server("CUPS_SERVER", dead.c_str());
         ExpectOpenFails("Other_Queue", qdxsim::kSpoolerUnreachable);
     }
+    const std::string lines = ReadTextFile(told);
+    for (const std::string& line : std::vector<std::string>{
+             "No_Such_Queue: the scheduler does not list the queue (111): The printer or class "
+             "does "
+             "not exist.",
+             "Other_Queue: the queue is stopped (112): Jam?]0;owned-title??[31mRED",
+             "Card_Queue: the queue rejects jobs (113): Ribbon order pending",
+             "Other_Queue: the scheduler did not answer (110): cannot connect to the scheduler "
+             "at " +
+                 dead.string() + ": No such file or directory"})
+        EXPECT_NE(lines.find(line + "\n"), std::string::npos) << line << " in\n" << lines;
     {
         ScopedEnv offline("QDX_SIM_OFFLINE", "No_Such_Queue");
         ExpectOpenFails("No_Such_Queue", qdxsim::kPrinterOffline);

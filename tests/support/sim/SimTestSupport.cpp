@@ -256,9 +256,11 @@ PrivateScheduler::~PrivateScheduler() {
     std::system((kSpoolerScript + " stop " + Quoted(_folder.string())).c_str());
 }
 
-bool PrivateScheduler::Run(const std::string& tool, const std::string& queue) const {
-    const std::string command =
-        "PATH=$PATH:/usr/sbin " + tool + " -h " + Quoted(_socket) + " " + Quoted(queue);
+bool PrivateScheduler::Run(const std::string& tool, const std::string& queue,
+                           const std::string& reason) const {
+    const std::string command = "PATH=$PATH:/usr/sbin " + tool + " -h " + Quoted(_socket) +
+                                (reason.empty() ? "" : " -r " + Quoted(reason)) + " " +
+                                Quoted(queue);
     return std::system(command.c_str()) == 0;
 }
 

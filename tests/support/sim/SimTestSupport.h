@@ -109,8 +109,10 @@ public:
     PrivateScheduler& operator=(const PrivateScheduler&) = delete;
     bool started() const { return _started; }
     const std::string& socket() const { return _socket; }
-    // A CUPS command line tool run against this scheduler (cupsdisable, cupsreject, ...).
-    bool Run(const std::string& tool, const std::string& queue) const;
+    // A CUPS command line tool run against this scheduler (cupsdisable, cupsreject, ...), with an
+    // administrator's reason (-r) when one is given.
+    bool Run(const std::string& tool, const std::string& queue,
+             const std::string& reason = "") const;
     // The document of a job as the scheduler received it (kept in its spool folder).
     std::filesystem::path Document(int jobId) const;
     // A job's attributes as the scheduler answers for them, each as text.
