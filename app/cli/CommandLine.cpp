@@ -124,8 +124,9 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
                   << (total == 1 ? " request\n" : " requests\n");
         return kOutputLost;
     }
-    // A Ctrl-C during the last request stopped nothing.
-    const bool interrupted = done < total;
+    // A Ctrl-C during the last request stopped nothing, unless it came twice: then the card's
+    // wait was cut short.
+    const bool interrupted = done < total || interrupt.StoppedWaiting();
     if (summary || interrupted)
         report.Summary(done, interrupted, finalLines, times, succeeded);
     if (report.OutputLost())

@@ -95,3 +95,7 @@ InterruptWatch::~InterruptWatch() {
 bool InterruptWatch::Interrupted() const {
     return g_interrupts > 0;
 }
+
+bool InterruptWatch::StoppedWaiting() const {
+    return g_interrupts > 1;
+}

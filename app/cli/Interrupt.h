@@ -19,6 +19,8 @@ public:
 
     // Whether Ctrl-C came since the watch began.
     bool Interrupted() const;
+    // Whether it came twice: the operator stopped waiting.
+    bool StoppedWaiting() const;
 };
 
 #endif

@@ -19,38 +19,45 @@ const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
 }
 
+constexpr const char* kConnected = "it took the connection";
+
 // Why no connection to the scheduler could be made, in the system's words: libcups says "Host is
-// down" whatever happened. Asked once more, briefly, after libcups gave up.
-std::string WhyNoConnection(const char* server, int port) {
+// down" whatever happened. Asked once more, briefly, after libcups gave up; kConnected when a
+// connection was made after all.
+// 0 when a connection to the address is made within a second, else why not.
+int ConnectError(const http_addr_t& address) {
     constexpr int kProbeMs = 1000;
+    const int fd = socket(address.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (connect(fd, &address.addr, static_cast<socklen_t>(httpAddrLength(&address))) != 0) {
+        error = errno;
+        pollfd connecting{fd, POLLOUT, 0};
+        socklen_t length = sizeof error;
+        if (error == EINPROGRESS)
+            error = poll(&connecting, 1, kProbeMs) == 1 &&
+                            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0
+                        ? error
+                        : ETIMEDOUT;
+    }
+    close(fd);
+    return error;
+}
+
+std::string WhyNoConnection(const char* server, int port) {
     const std::string service = std::to_string(port);
     http_addrlist_t* addresses = httpAddrGetList(server, AF_UNSPEC, service.c_str());
     if (!addresses)
         return std::string("cannot find ") + server;
     int error = 0;
-    for (http_addrlist_t* address = addresses; address && error == 0; address = address->next) {
-        const int fd =
-            socket(address->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) {
-            error = errno;
+    for (http_addrlist_t* address = addresses; address; address = address->next) {
+        error = ConnectError(address->addr);
+        if (error == 0)
             break;
-        }
-        if (connect(fd, &address->addr.addr,
-                    static_cast<socklen_t>(httpAddrLength(&address->addr))) != 0) {
-            error = errno;
-            pollfd waiting{fd, POLLOUT, 0};
-            if (error == EINPROGRESS) {
-                socklen_t length = sizeof error;
-                error = poll(&waiting, 1, kProbeMs) == 1 &&
-                                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0
-                            ? error
-                            : ETIMEDOUT;
-            }
-        }
-        close(fd);
     }
     httpAddrFreeList(addresses);
-    return error != 0 ? std::strerror(error) : "it took no connection";
+    return error != 0 ? std::strerror(error) : kConnected;
 }
 
 } // namespace
@@ -89,10 +96,10 @@ std::string Scheduler::NoAnswerWords() const {
         const double waited = std::chrono::duration<double>(_wait.until - _questionStarted).count();
         return "no answer within " + std::to_string(std::max(1L, std::lround(waited))) + " s";
     }
-    // What the connection itself met; libcups's last words may be another question's.
-    const int error = _http ? httpError(_http.get()) : 0;
-    if (error != 0 && error != EPIPE)
-        return std::strerror(error);
+    // libcups reconnects by itself, and then says "Host is down" whatever happened: asked anew.
+    const std::string why = WhyNoConnection(cupsServer(), ippPort());
+    if (why != kConnected)
+        return "cannot connect to the scheduler at " + std::string(cupsServer()) + ": " + why;
     return "the connection closed without an answer";
 }
 

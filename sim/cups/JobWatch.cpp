@@ -14,8 +14,9 @@ namespace {
 // nothing.
 constexpr auto kFirstPollInterval = std::chrono::milliseconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(200);
-// A card that prints at once tells nothing; one that waits longer tells the printer's words.
-constexpr auto kQuietTime = std::chrono::seconds(2);
+// A card that prints as soon as a card printer can tells nothing; one that waits longer tells the
+// printer's words.
+constexpr auto kQuietTime = std::chrono::seconds(5);
 // However much a printer has to say about one job, the operator's screen is not flooded.
 constexpr size_t kMostLinesTold = 20;
 // The job's end asked of the queue's events when the scheduler has forgotten the job.
@@ -116,13 +117,17 @@ private:
                           "): it prints once released, if that comes within the job's time");
         if (waitedLong) {
             _telling.Once(_job.jobMessage);
-            if (!_queue.message.empty())
+            if (!_queue.message.empty() && _queue.message != _job.jobMessage)
                 _telling.Once("printer: " + _queue.message);
         }
         return std::nullopt;
     }
 
     void Unanswered(const std::string& words) {
+        // A scheduler that restarts stops its printer's work on the job and starts it again
+        // later: what the printer had may have come out already.
+        if (!_silent && _job.state == IPP_JSTATE_PROCESSING)
+            _printingWhenSilent = true;
         if (!_silent)
             _telling.Once("the scheduler does not answer (" + words +
                           "); asked again until the job's time is up");
@@ -168,7 +173,12 @@ private:
         const CancelOutcome cancel = CancelJobSurely(_scheduler.target(), _jobId, _events);
         if (cancel.result == CancelResult::Ended)
             return EndedAs(cancel.end);
-        JobEnd end = Ended(code, state, words);
+        std::string said = words;
+        if (_printingWhenSilent)
+            said += std::string(said.empty() ? "" : "; ") +
+                    "the scheduler went silent while the printer had the job: the card may have "
+                    "come out already";
+        JobEnd end = Ended(code, state, said);
         end.mayStillPrint = cancel.result == CancelResult::Unconfirmed;
         end.cancelWords = cancel.words;
         return end;
@@ -182,6 +192,7 @@ private:
     JobSeen _job;
     QueueSeen _queue;
     bool _silent = false;
+    bool _printingWhenSilent = false;
     std::string _silence;
 };
 
