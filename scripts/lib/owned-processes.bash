@@ -10,7 +10,6 @@
 # shellcheck shell=bash disable=SC2154 # tool, dir and made come from the sourcing script
 
 boot=$(cat /proc/sys/kernel/random/boot_id)
-mark=$dir/.made-by-$tool
 
 # process_identity PID: the identity of a living process (a zombie has ended); fails for none.
 process_identity() {
@@ -59,11 +58,14 @@ end_recorded() {
   rm -f "$1"
 }
 
-owns_folder() { [ -d "$dir" ] && [ -O "$dir" ] && [ -f "$mark" ]; }
+mark() { echo "$dir/.made-by-$tool"; }
+owns_folder() { [ -d "$dir" ] && [ -O "$dir" ] && [ -f "$(mark)" ]; }
 
 # take_folder: makes the folder, or takes it when it is empty or carries the mark; refuses any
 # other (it holds someone's files: they are never changed).
 take_folder() {
+  local mark
+  mark=$(mark)
   if [ ! -e "$dir" ] && [ ! -L "$dir" ]; then
     mkdir -p "$dir"
     echo folder >"$mark"
@@ -85,7 +87,8 @@ take_folder() {
 # remove_made: what it made in its folder (the entries in `made`, the watchdog's pid file, the
 # mark), and the folder itself when it made that too and nothing else is left in it.
 remove_made() {
-  local entry made_folder
+  local entry made_folder mark
+  mark=$(mark)
   owns_folder || return 0
   for entry in "${made[@]}" watchdog.pid; do rm -rf -- "${dir:?}/$entry"; done
   read -r made_folder <"$mark" || true
