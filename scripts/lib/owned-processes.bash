@@ -38,7 +38,6 @@ end_process() {
   kill "$pid" 2>/dev/null || true
   for _ in $(seq 50); do is_running "$1" || return 0; sleep 0.1; done
   kill -9 "$pid" 2>/dev/null || true
-  for _ in $(seq 10); do is_running "$1" || return 0; sleep 0.1; done
 }
 
 # record_process FILE PID: FILE names the process from now on; fails when it has ended already.

@@ -1,5 +1,8 @@
-# What the checks of the scheduler scripts share (sourced): the verdicts and a bounded wait.
+# What the checks of the scheduler scripts share (sourced): the verdicts, a bounded wait, and the
+# owners they start for the scripts to follow.
 failures=0
+# Stopped from outside (a test's timeout): its EXIT trap still cleans up.
+trap 'exit 143' TERM INT HUP
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 # wait_until SECONDS COMMAND...: until the command succeeds, or false after SECONDS.
@@ -18,6 +21,14 @@ gone() {
   [[ $state == Z* ]]
 }
 alive() { ! gone "$1"; }
+# start_owner: a process in $owner for a script to follow, ended by end_owners at the latest.
+owners=()
+start_owner() {
+  sleep 600 &
+  owner=$!
+  owners+=("$owner")
+}
+end_owners() { [ ${#owners[@]} -eq 0 ] || kill "${owners[@]}" 2>/dev/null; }
 # kill_and_reap PID: killed, and reaped by its parent (not even a zombie is left), as a process that
 # died on its own some time ago.
 kill_and_reap() {
