@@ -57,14 +57,14 @@ end_recorded() {
   rm -f "$1"
 }
 
-mark() { echo "$dir/.made-by-$tool"; }
-owns_folder() { [ -d "$dir" ] && [ -O "$dir" ] && [ -f "$(mark)" ]; }
+mark_file() { echo "$dir/.made-by-$tool"; }
+owns_folder() { [ -d "$dir" ] && [ -O "$dir" ] && [ -f "$(mark_file)" ]; }
 
 # take_folder: makes the folder, or takes it when it is empty or carries the mark; refuses any
 # other (it holds someone's files: they are never changed).
 take_folder() {
   local mark
-  mark=$(mark)
+  mark=$(mark_file)
   if [ ! -e "$dir" ] && [ ! -L "$dir" ]; then
     mkdir -p "$dir"
     echo folder >"$mark"
@@ -87,7 +87,7 @@ take_folder() {
 # mark), and the folder itself when it made that too and nothing else is left in it.
 remove_made() {
   local entry made_folder mark
-  mark=$(mark)
+  mark=$(mark_file)
   owns_folder || return 0
   for entry in "${made[@]}" watchdog.pid; do rm -rf -- "${dir:?}/$entry"; done
   read -r made_folder <"$mark" || true
