@@ -27,8 +27,11 @@ std::vector<PlayedScheduler::Request> PlayedScheduler::requests() const {
 long PlayedScheduler::Count(ipp_op_t operation) const {
     const auto all = requests();
     return std::count_if(all.begin(), all.end(), [&](const Request& request) {
+        const bool subscriptions =
+            operation == IPP_OP_CANCEL_SUBSCRIPTION || operation == IPP_OP_GET_NOTIFICATIONS;
         return request.operation == operation &&
-               (operation != IPP_OP_SEND_DOCUMENT || request.documentBytes > 0);
+               (operation != IPP_OP_SEND_DOCUMENT || request.documentBytes > 0) &&
+               (!subscriptions || request.subscriptionId == kPlayedSubscriptionId);
     });
 }
 
@@ -36,7 +39,8 @@ std::string PlayedScheduler::Seen() const {
     std::string seen;
     for (const auto& request : requests())
         seen += std::string(ippOpString(request.operation)) + " " + std::to_string(request.jobId) +
-                " (" + std::to_string(request.documentBytes) + " bytes); ";
+                " (" + std::to_string(request.documentBytes) + " bytes, subscription " +
+                std::to_string(request.subscriptionId) + "); ";
     return seen;
 }
 
@@ -89,12 +93,21 @@ bool PlayedScheduler::AnswerOne(http_t* http) {
 
     const ipp_op_t operation = ippGetOperation(request.get());
     ipp_attribute_t* job = ippFindAttribute(request.get(), "job-id", IPP_TAG_INTEGER);
+    ipp_attribute_t* subscription =
+        ippFindAttribute(request.get(), "notify-subscription-id", IPP_TAG_INTEGER);
+    if (!subscription)
+        subscription = ippFindAttribute(request.get(), "notify-subscription-ids", IPP_TAG_INTEGER);
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _requests.push_back({operation, job ? ippGetInteger(job, 0) : 0, documentBytes});
+        _requests.push_back({operation, job ? ippGetInteger(job, 0) : 0, documentBytes,
+                             subscription ? ippGetInteger(subscription, 0) : 0});
     }
-    if (_script.silentAfterDocument && _documentTaken)
-        return false;
+    if (_documentTaken) {
+        const int after = _afterDocument++;
+        if (after >= _script.answeredBeforeSilence &&
+            after < _script.answeredBeforeSilence + _script.silentRequests)
+            return false;
+    }
     if (operation == IPP_OP_SEND_DOCUMENT && _script.dropDocument)
         return false;
     return Answer(http, request.get());
@@ -121,6 +134,18 @@ void PlayedScheduler::AnswerJob(ipp_t* response) {
     if (_script.holdUntil)
         ippAddString(response, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr,
                      _script.holdUntil);
+}
+
+// Office paper by name; the card only by its size in the media database, with no name.
+void PlayedScheduler::AddCardMediaBySize(ipp_t* response) {
+    ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", nullptr,
+                 "na_letter_8.5x11in");
+    const Ipp size(ippNew());
+    ippAddInteger(size.get(), IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", 8560);
+    ippAddInteger(size.get(), IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension", 5398);
+    const Ipp media(ippNew());
+    ippAddCollection(media.get(), IPP_TAG_ZERO, "media-size", size.get());
+    ippAddCollection(response, IPP_TAG_PRINTER, "media-col-database", media.get());
 }
 
 void PlayedScheduler::AnswerEvents(ipp_t* response) {
@@ -169,6 +194,7 @@ bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
         ippAddBoolean(response.get(), IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
         ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
                      nullptr, CUPS_FORMAT_PDF);
+        AddCardMediaBySize(response.get());
         break;
     case IPP_OP_CREATE_JOB:
         ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", kPlayedJobId);

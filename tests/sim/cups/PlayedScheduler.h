@@ -31,8 +31,11 @@ struct Script {
     bool forgetsJob = false; // the job is gone at once (a scheduler without job history)
     ipp_jstate_t eventState = ipp_jstate_t(0); // the job-completed event's state; 0: none taken
     const char* eventReasons = "job-completed-successfully";
-    bool endsBeforeCancel = false;    // a cancel comes too late: the job completed
-    bool silentAfterDocument = false; // every request after the document closes unanswered
+    bool endsBeforeCancel = false; // a cancel comes too late: the job completed
+    // After the document, so many requests are answered, then so many close unanswered (a
+    // scheduler restarting, or gone for good).
+    int answeredBeforeSilence = 0;
+    int silentRequests = 0;
 
     Script& Job(ipp_jstate_t state, const char* reasons = "none") {
         jobState = state;
@@ -63,8 +66,10 @@ struct Script {
         dropDocument = true;
         return *this;
     }
-    Script& SilentAfterDocument() {
-        silentAfterDocument = true;
+    Script& SilentAfterDocument() { return SilentAfter(0, 1 << 30); }
+    Script& SilentAfter(int answered, int requests) {
+        answeredBeforeSilence = answered;
+        silentRequests = requests;
         return *this;
     }
 };
@@ -83,9 +88,11 @@ public:
         ipp_op_t operation;
         int jobId;
         size_t documentBytes;
+        int subscriptionId; // the subscription it named (0 for none)
     };
     std::vector<Request> requests() const;
-    // How many of the requests had this operation (and, for a document, bytes).
+    // How many of the requests had this operation (and, for a document, bytes; for a
+    // subscription's, the subscription the scheduler gave).
     long Count(ipp_op_t operation) const;
     // Every request, for a failure's message.
     std::string Seen() const;
@@ -96,11 +103,13 @@ private:
     bool Answer(http_t* http, ipp_t* request);
     void AnswerJob(ipp_t* response);
     void AnswerEvents(ipp_t* response);
+    static void AddCardMediaBySize(ipp_t* response);
 
     const Script _script;
     std::atomic<bool> _jobCreated{false};
     std::atomic<bool> _documentTaken{false};
     std::atomic<bool> _cancelled{false};
+    std::atomic<int> _afterDocument{0}; // requests since the document
     LoopbackListener _listening;
     std::atomic<bool> _stop{false};
     mutable std::mutex _mutex;

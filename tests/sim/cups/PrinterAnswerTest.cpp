@@ -179,6 +179,27 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
           "it ended: the card may or may not have printed"},
          false,
          false},
+        {"the scheduler restarts, then says the job completed",
+         Script().Job(IPP_JSTATE_COMPLETED).SilentAfter(0, 3),
+         qdxsim::kOk,
+         "completed",
+         {", job 41: the scheduler does not answer (the connection closed without an answer); "
+          "asked again until the job's time is up",
+          ", job 41: the scheduler answers again"},
+         false,
+         false},
+        {"the scheduler restarts while the printer has the job, which never ends",
+         Script().Job(IPP_JSTATE_PROCESSING).SilentAfter(2, 3),
+         qdxsim::kJobNotDoneInTime,
+         "not done in time",
+         {", job 41: the scheduler does not answer (the connection closed without an answer); "
+          "asked again until the job's time is up",
+          ", job 41: the scheduler answers again",
+          ", job 41 not done in time (121): Ribbon out now?]0;title? DEL? C1?; the scheduler went "
+          "silent while the printer had the job: the card may have come out already; printer: "
+          "Cover open"},
+         false,
+         true},
         {"the document never answered for",
          Script().DropsDocument(),
          qdxsim::kSpoolerUnreachable,
@@ -200,6 +221,10 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
         EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_JOB) > 0, c.cancelled) << scheduler.Seen();
         // The job's second of waiting (QDX_SIM_JOB_SECONDS) asks after it about ten times.
         EXPECT_LE(scheduler.Count(IPP_OP_GET_JOB_ATTRIBUTES), 20) << "the scheduler was hammered";
+        // A forgotten job's end is asked of the subscription the card took.
+        EXPECT_EQ(scheduler.Count(IPP_OP_GET_NOTIFICATIONS) > 0,
+                  c.script.forgetsJob && c.script.eventState != 0)
+            << scheduler.Seen();
         // Each subscription the card took is given back.
         EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_SUBSCRIPTION),
                   scheduler.Count(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS) > 0 &&
@@ -214,6 +239,8 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
             const auto values = ReadKeyValues(record);
             EXPECT_EQ(ValueOf(values, "state"), c.state);
             EXPECT_EQ(ValueOf(values, "job"), std::to_string(kPlayedJobId));
+            EXPECT_EQ(ValueOf(values, "media"), "iso_id-1_53.98x85.6mm")
+                << "the card by its size in the queue's media database";
             if (!c.script.forgetsJob) {
                 EXPECT_EQ(ValueOf(values, "job-message"), "Ribbon out now?]0;title? DEL? C1?")
                     << "the scheduler's words on one line, without control characters";
@@ -261,6 +288,9 @@ TEST(PrinterAnswer, AJobWhoseCancelIsNeverConfirmedMayStillPrint) {
     EXPECT_NE(failed, std::string::npos) << said;
     EXPECT_NE(mayPrint, std::string::npos) << said;
     EXPECT_LT(failed, mayPrint) << "the card's end first, then what may still come of it";
+    EXPECT_EQ(said.substr(failed, said.find('\n', failed) - failed),
+              card + ", job 41 no answer (110): the connection closed without an answer")
+        << "a job the printer never had was never said to have come out";
     EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "no answer");
 }
 

@@ -56,6 +56,8 @@ TEST(SchedulerAnswer, EachOutcomeIsSortedOneWay) {
          false, false, Reply::NoAnswer, "the scheduler's words"},
         {"busy", IPP_STATUS_ERROR_BUSY, IPP_STATUS_ERROR_BUSY, HTTP_STATUS_OK, false, false,
          Reply::NoAnswer, "the scheduler's words"},
+        {"a request the scheduler cannot read", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_BAD_REQUEST,
+         HTTP_STATUS_BAD_REQUEST, false, false, Reply::Refused, "HTTP 400 Bad Request"},
         {"a document too large", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_REQUEST_VALUE,
          HTTP_STATUS_REQUEST_TOO_LARGE, false, false, Reply::Refused,
          "HTTP 413 Request Entity Too Large"},
