@@ -9,6 +9,9 @@ using namespace qdxsim;
 
 namespace {
 
+// An answer's status that stands for none having come.
+constexpr ipp_status_t kNoAnswer = IPP_STATUS_CUPS_INVALID;
+
 Ipp AnswerWith(ipp_status_t status) {
     Ipp request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
     Ipp answer(ippNewResponse(request.get()));
@@ -21,7 +24,7 @@ Ipp AnswerWith(ipp_status_t status) {
 TEST(SchedulerAnswer, EachOutcomeIsSortedOneWay) {
     const struct {
         const char* what;
-        ipp_status_t answered; // the answer's status; 0x7FFF: no answer came
+        ipp_status_t answered; // the answer's status; kNoAnswer: none came
         ipp_status_t lastStatus;
         http_status_t http;
         bool timedOut;
@@ -33,20 +36,20 @@ TEST(SchedulerAnswer, EachOutcomeIsSortedOneWay) {
          ""},
         {"an answer with a conflict noted", IPP_STATUS_OK_CONFLICTING, IPP_STATUS_OK,
          HTTP_STATUS_OK, false, false, Reply::Answered, ""},
-        {"the operator stopped", ipp_status_t(0x7FFF), IPP_STATUS_OK, HTTP_STATUS_NONE, true, true,
+        {"the operator stopped", kNoAnswer, IPP_STATUS_OK, HTTP_STATUS_NONE, true, true,
          Reply::StoppedWaiting, "the operator stopped waiting"},
         {"an unknown job", IPP_STATUS_ERROR_NOT_FOUND, IPP_STATUS_ERROR_NOT_FOUND, HTTP_STATUS_OK,
          false, false, Reply::Unknown, "the scheduler's words"},
-        {"an unknown resource", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_NOT_FOUND,
-         HTTP_STATUS_NOT_FOUND, false, false, Reply::Unknown, "the scheduler's words"},
+        {"an unknown resource", kNoAnswer, IPP_STATUS_ERROR_NOT_FOUND, HTTP_STATUS_NOT_FOUND, false,
+         false, Reply::Unknown, "the scheduler's words"},
         {"not authenticated", IPP_STATUS_ERROR_NOT_AUTHENTICATED,
          IPP_STATUS_ERROR_NOT_AUTHENTICATED, HTTP_STATUS_OK, false, false, Reply::LoginWanted,
          "the scheduler's words"},
-        {"a login nobody gave", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED,
+        {"a login nobody gave", kNoAnswer, IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED,
          HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED, false, false, Reply::LoginWanted,
          "the scheduler's words"},
-        {"HTTP 401", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_INTERNAL, HTTP_STATUS_UNAUTHORIZED,
-         false, false, Reply::LoginWanted, "HTTP 401 Unauthorized"},
+        {"HTTP 401", kNoAnswer, IPP_STATUS_ERROR_INTERNAL, HTTP_STATUS_UNAUTHORIZED, false, false,
+         Reply::LoginWanted, "HTTP 401 Unauthorized"},
         {"a queue that takes no jobs", IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS,
          IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, HTTP_STATUS_OK, false, false, Reply::Refused,
          "the scheduler's words"},
@@ -56,26 +59,26 @@ TEST(SchedulerAnswer, EachOutcomeIsSortedOneWay) {
          false, false, Reply::NoAnswer, "the scheduler's words"},
         {"busy", IPP_STATUS_ERROR_BUSY, IPP_STATUS_ERROR_BUSY, HTTP_STATUS_OK, false, false,
          Reply::NoAnswer, "the scheduler's words"},
-        {"a request the scheduler cannot read", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_BAD_REQUEST,
+        {"a request the scheduler cannot read", kNoAnswer, IPP_STATUS_ERROR_BAD_REQUEST,
          HTTP_STATUS_BAD_REQUEST, false, false, Reply::Refused, "HTTP 400 Bad Request"},
-        {"a document too large", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_REQUEST_VALUE,
+        {"a document too large", kNoAnswer, IPP_STATUS_ERROR_REQUEST_VALUE,
          HTTP_STATUS_REQUEST_TOO_LARGE, false, false, Reply::Refused,
          "HTTP 413 Request Entity Too Large"},
-        {"HTTP 503", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE,
+        {"HTTP 503", kNoAnswer, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE,
          HTTP_STATUS_SERVICE_UNAVAILABLE, false, false, Reply::NoAnswer,
          "HTTP 503 Service Unavailable"},
-        {"no answer in time", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE,
-         HTTP_STATUS_ERROR, true, false, Reply::NoAnswer, "no answer within 3 s"},
-        {"no answer in time, an old HTTP error kept", ipp_status_t(0x7FFF),
+        {"no answer in time", kNoAnswer, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, HTTP_STATUS_ERROR,
+         true, false, Reply::NoAnswer, "no answer within 3 s"},
+        {"no answer in time, an old HTTP error kept", kNoAnswer,
          IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, HTTP_STATUS_REQUEST_TOO_LARGE, true, false,
          Reply::NoAnswer, "no answer within 3 s"},
-        {"a connection closed", ipp_status_t(0x7FFF), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE,
-         HTTP_STATUS_ERROR, false, false, Reply::NoAnswer, "no answer within 3 s"},
+        {"a connection closed", kNoAnswer, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, HTTP_STATUS_ERROR,
+         false, false, Reply::NoAnswer, "no answer within 3 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QuestionOutcome outcome;
-        if (c.answered != 0x7FFF)
+        if (c.answered != kNoAnswer)
             outcome.answer = AnswerWith(c.answered);
         outcome.lastStatus = c.lastStatus;
         outcome.lastWords = "the scheduler's words";
@@ -86,6 +89,6 @@ TEST(SchedulerAnswer, EachOutcomeIsSortedOneWay) {
         const SchedulerAnswer sorted = SortAnswer(std::move(outcome));
         EXPECT_EQ(static_cast<int>(sorted.reply), static_cast<int>(c.reply));
         EXPECT_EQ(sorted.words, c.words);
-        EXPECT_EQ(sorted.ipp != nullptr, c.answered != 0x7FFF) << "the answer is kept";
+        EXPECT_EQ(sorted.ipp != nullptr, c.answered != kNoAnswer) << "the answer is kept";
     }
 }
