@@ -71,4 +71,29 @@ void TellOperator(const std::filesystem::path& messagesFile, const std::string& 
     close(fd);
 }
 
+void TellCardFolder(const std::filesystem::path& messagesFile,
+                    const std::filesystem::path& cardFolder) {
+    if (messagesFile.empty())
+        return;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(cardFolder, error);
+    std::string line = "@card-folder ";
+    for (const char c : (error ? cardFolder : absolute).string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '%' || byte < 0x20 || byte == 0x7f) {
+            static const char kHex[] = "0123456789ABCDEF";
+            line += '%';
+            line += kHex[byte >> 4];
+            line += kHex[byte & 0xf];
+        } else {
+            line += c;
+        }
+    }
+    const int fd = OpenMessagesFile(messagesFile);
+    if (fd < 0)
+        return;
+    WriteLine(fd, line + '\n');
+    close(fd);
+}
+
 } // namespace qdxsim

@@ -16,6 +16,14 @@ namespace qdxsim {
 // and never steers the terminal. A file that cannot be written loses only its copy.
 void TellOperator(const std::filesystem::path& messagesFile, const std::string& text);
 
+// Tells the program reading the messages file where a card that left its printer was written: one
+// line, "@card-folder " and the folder's absolute path with '%', control characters and DEL
+// percent-encoded, so that any folder fits on one line. No message begins with "@" (each begins
+// with a queue's name, which never holds one), so none reads as such a line. It goes to the file
+// alone: a line on standard error for every card would bury the ones that need the operator.
+void TellCardFolder(const std::filesystem::path& messagesFile,
+                    const std::filesystem::path& cardFolder);
+
 } // namespace qdxsim
 
 #endif

@@ -25,8 +25,10 @@ bool FolderDelivery::EmbedsPicture(int, int) const {
 
 int32_t FolderDelivery::Deliver(const std::string& printer, const Card& card, Departure) const {
     const WrittenCard written = WriteCard(_outputDir, printer, card);
-    if (!written.folder.empty())
+    if (!written.folder.empty()) {
+        TellCardFolder(_messagesFile, written.folder);
         return kOk;
+    }
     TellOperator(_messagesFile, Latin1ToUtf8(printer) + ": the card could not be written (" +
                                     std::to_string(kOutputFailed) + "): " + written.problem);
     return kOutputFailed;

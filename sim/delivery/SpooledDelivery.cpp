@@ -147,6 +147,7 @@ int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
                     "the card could not be written, and was not sent to the printer",
                     written.problem);
     const std::filesystem::path& folder = written.folder;
+    TellCardFolder(_messagesFile, folder);
     if (departure == Departure::ProcessEnding || card.drawings.empty())
         return kOk;
     const std::optional<std::string> pdf = RenderCardPdf(card.drawings);

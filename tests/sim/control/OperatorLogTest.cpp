@@ -117,3 +117,32 @@ TEST(OperatorLog, AMessagesFileThatIsNoRegularFileIsRefusedOnceWithoutWaiting) {
     close(reader);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
+
+TEST(OperatorLog, ACardsFolderIsOneMarkedLineInTheFileAlone) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "told.txt";
+    const struct {
+        std::filesystem::path folder;
+        std::string line;
+    } cases[] = {
+        {"/cards/Card/20261215T130102Z-1", "@card-folder /cards/Card/20261215T130102Z-1"},
+        {"/c\xc3\xa4rds/50% off/x y", "@card-folder /c\xc3\xa4rds/50%25 off/x y"},
+        {"/cards\nCard: job 1 aborted (118)/\t\x7f\x1b[31m",
+         "@card-folder /cards%0ACard: job 1 aborted (118)/%09%7F%1B[31m"},
+    };
+    testing::internal::CaptureStderr();
+    std::string expected;
+    for (const auto& c : cases) {
+        qdxsim::TellCardFolder(file, c.folder);
+        expected += c.line + "\n";
+    }
+    qdxsim::TellCardFolder({}, "/nowhere");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the operator finds cards by folder";
+    EXPECT_EQ(ReadTextFile(file), expected);
+
+    // A folder relative to the working folder is told in full.
+    std::filesystem::remove(file);
+    qdxsim::TellCardFolder(file, "cards/Card/1");
+    EXPECT_EQ(ReadTextFile(file),
+              "@card-folder " + (std::filesystem::current_path() / "cards/Card/1").string() + "\n");
+}
