@@ -1,6 +1,7 @@
 // The card printer test bench: one window, run by the platform's message loop; with options of the
 // program's own, the same request from the command line. Qt's options are Qt's.
 #include "cli/CommandLine.h"
+#include "cli/LinkedCardLibraries.h"
 #include "request/ProgramInfo.h"
 #include "window/HighDpi.h"
 #include "window/TMainForm.h"
@@ -14,7 +15,7 @@ int main(int argc, char* argv[]) {
     if (WantsCommandLine(arguments)) {
         QCoreApplication application(argc, argv);
         DescribeProgram();
-        return RunCommandLine(QCoreApplication::arguments());
+        return RunCommandLine(QCoreApplication::arguments(), LinkedCardLibraries());
     }
     EnableHighDpiScaling();
     QApplication application(argc, argv);

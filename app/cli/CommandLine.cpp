@@ -4,6 +4,7 @@
 #include "cli/Interrupt.h"
 #include "cli/PrinterMessages.h"
 #include "cli/RunReport.h"
+#include "cli/WayOut.h"
 #include "request/CardRequest.h"
 #include "request/LibraryVersions.h"
 #include "request/PrinterNames.h"
@@ -54,19 +55,35 @@ QString QtOptionsHelp() {
     return text;
 }
 
-int Usage(const QString& message) {
+// Bad usage: what is wrong, then what helps (--help unless told).
+int Usage(const QString& message, const QString& wayOut = {}) {
     QTextStream err(stderr);
     Utf8(err);
-    err << QCoreApplication::applicationName() << ": " << message << '\n'
-        << "Try '" << QCoreApplication::applicationName() << " --help'.\n";
+    err << QCoreApplication::applicationName() << ": " << message << '\n';
+    if (wayOut.isEmpty())
+        err << "Try '" << QCoreApplication::applicationName() << " --help'.\n";
+    else
+        err << wayOut << '\n';
     return kBadUsage;
 }
 
 int SpoolerUnreachable() {
     QTextStream err(stderr);
-    Utf8(err) << QCoreApplication::applicationName() << ": " << ReadSpoolerListing().problem
-              << '\n';
+    Utf8(err) << QCoreApplication::applicationName() << ": " << ReadSpoolerListing().problem << '\n'
+              << SpoolerWayOut(qEnvironmentVariable("CUPS_SERVER")) << '\n';
     return kStepFailed;
+}
+
+// QCommandLineParser takes the next argument as an option's value whatever it is; one that is an
+// option itself (--printer --front) means the value was left out.
+QString MissingValue(const QCommandLineParser& parser,
+                     const std::initializer_list<QCommandLineOption>& options) {
+    for (const QCommandLineOption& option : options) {
+        if (parser.isSet(option) && parser.value(option).startsWith(QLatin1String("--")))
+            return QStringLiteral("--%1 needs a value (%2), not the option '%3'")
+                .arg(option.names().first(), option.valueName(), parser.value(option));
+    }
+    return {};
 }
 
 // What the run wrote, or why it stopped writing.
@@ -79,8 +96,10 @@ int Written(QTextStream& out) {
     return kOutputLost;
 }
 
-int RunRequests(const RequestOptions& options, int total, bool json, bool summary) {
+int RunRequests(const RequestOptions& options, int total, bool json, bool summary,
+                CardLibraries libraries) {
     RunReport report(json, total);
+    const FailureContext failureContext = CurrentFailureContext(libraries, options.printer);
     std::optional<PrinterMessages> printerMessages; // only JSON lines carry them; stderr has them
     if (json)
         printerMessages.emplace();
@@ -107,7 +126,8 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
         const RequestOutcome outcome = request.Run(options);
         const qint64 ms = clock.elapsed();
         report.Result(number, outcome, ms,
-                      printerMessages ? printerMessages->TakeNew() : QStringList());
+                      printerMessages ? printerMessages->TakeNew() : PrinterNews());
+        report.Explain(WaysOut(outcome, failureContext));
         ++done;
         ++finalLines[outcome.finalLine];
         times.push_back(ms);
@@ -170,7 +190,7 @@ bool WantsCommandLine(const QStringList& arguments) {
 #endif
 }
 
-int RunCommandLine(const QStringList& arguments) {
+int RunCommandLine(const QStringList& arguments, CardLibraries libraries) {
 #ifndef _WIN32
     // A reader that goes away (| head) must not end the program in the middle of a card: the
     // failed write says so, and the run stops after the card in hand. libcups ignores it too.
@@ -227,6 +247,8 @@ int RunCommandLine(const QStringList& arguments) {
             << '\n';
         return Written(out);
     }
+    if (const QString missing = MissingValue(parser, {printer, repeat}); !missing.isEmpty())
+        return Usage(missing);
     if (!parser.positionalArguments().isEmpty())
         return Usage(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
@@ -238,7 +260,8 @@ int RunCommandLine(const QStringList& arguments) {
         const QStringList names = SortedPrinterNames(SpoolerPrinterNames());
         if (names.isEmpty())
             QTextStream(stderr) << QCoreApplication::applicationName()
-                                << ": the spooler lists no printers\n";
+                                << ": the spooler lists no printers\n"
+                                << NoSuchPrinterWayOut() << '\n';
         for (const QString& name : names)
             out << name << '\n';
         return Written(out);
@@ -275,10 +298,11 @@ int RunCommandLine(const QStringList& arguments) {
                          ? QStringLiteral("no printer named '%1': the spooler lists no printers")
                                .arg(parser.value(printer))
                          : QStringLiteral("no printer named '%1'; the spooler's printers are: %2")
-                               .arg(parser.value(printer), known.join(QStringLiteral(", "))));
+                               .arg(parser.value(printer), known.join(QStringLiteral(", "))),
+                     NoSuchPrinterWayOut());
     }
     options.ticked = TickedFrom(parser.isSet(front), parser.isSet(back), parser.isSet(check));
 
     return RunRequests(options, total, parser.isSet(json),
-                       parser.isSet(repeat) || parser.isSet(json));
+                       parser.isSet(repeat) || parser.isSet(json), libraries);
 }

@@ -3,6 +3,8 @@
 #ifndef COMMAND_LINE_H
 #define COMMAND_LINE_H
 
+#include "cli/WayOut.h"
+
 #include <QStringList>
 
 // Exit status of a command-line run.
@@ -23,8 +25,9 @@ QStringList WithoutQtOptions(const QStringList& arguments);
 // is the program itself.
 bool WantsCommandLine(const QStringList& arguments);
 
-// Runs the command line given the program's arguments (the first is the program itself). Needs a
-// QCoreApplication. Writes to standard output and standard error; returns the exit status.
-int RunCommandLine(const QStringList& arguments);
+// Runs the command line given the program's arguments (the first is the program itself), on the
+// card libraries the program links. Needs a QCoreApplication. Writes to standard output and
+// standard error; returns the exit status.
+int RunCommandLine(const QStringList& arguments, CardLibraries libraries);
 
 #endif

@@ -1,6 +1,7 @@
 // The command line as a console program of its own. On Windows a window program has no console to
 // write to, so the command line lives here; elsewhere the main program serves both.
 #include "cli/CommandLine.h"
+#include "cli/LinkedCardLibraries.h"
 #include "request/ProgramInfo.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ int main(int argc, char* argv[]) {
 #endif
     QCoreApplication application(argc, argv);
     DescribeProgram();
-    const int status = RunCommandLine(QCoreApplication::arguments());
+    const int status = RunCommandLine(QCoreApplication::arguments(), LinkedCardLibraries());
 #ifdef _WIN32
     if (consoleCodePage != 0)
         SetConsoleOutputCP(consoleCodePage);

@@ -6,6 +6,9 @@
 namespace {
 
 const char* const kMessagesVariable = "QDX_SIM_MESSAGES";
+// The virtual printer's line for a card's folder: this, then the folder with '%' and control
+// characters percent-encoded. No message begins with "@".
+const QByteArray kCardFolderLine = QByteArrayLiteral("@card-folder ");
 
 } // namespace
 
@@ -22,7 +25,7 @@ PrinterMessages::PrinterMessages() {
     qputenv(kMessagesVariable, QFile::encodeName(_path));
 }
 
-QStringList PrinterMessages::TakeNew() {
+PrinterNews PrinterMessages::TakeNew() {
     QFile file(_path);
     if (_path.isEmpty() || !file.open(QIODevice::ReadOnly) || !file.seek(_read))
         return {};
@@ -31,8 +34,13 @@ QStringList PrinterMessages::TakeNew() {
     if (end < 0)
         return {}; // a line still being written waits for the next request
     _read += end + 1;
-    QStringList lines;
-    for (const QByteArray& line : bytes.left(end).split('\n'))
-        lines << QString::fromUtf8(line);
-    return lines;
+    PrinterNews news;
+    for (const QByteArray& line : bytes.left(end).split('\n')) {
+        if (line.startsWith(kCardFolderLine))
+            news.cardFolders << QFile::decodeName(
+                QByteArray::fromPercentEncoding(line.mid(kCardFolderLine.size())));
+        else
+            news.messages << QString::fromUtf8(line);
+    }
+    return news;
 }

@@ -26,6 +26,8 @@ QString StepName(Step step) {
     switch (step) {
     case Step::NotAsked:
         return QStringLiteral("not asked");
+    case Step::NotRun:
+        return QStringLiteral("not run");
     case Step::Succeeded:
         return QStringLiteral("succeeded");
     case Step::Failed:
@@ -77,8 +79,7 @@ QString ProgressText(int done, int total, qint64 elapsedMs) {
         .arg(Clock(left));
 }
 
-QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms,
-                         const QStringList& printerMessages) {
+QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms, const PrinterNews& news) {
     QJsonObject result{{"event", "result"},          {"request", request},
                        {"finalLine", o.finalLine},   {"succeeded", o.Succeeded()},
                        {"opened", o.opened},         {"stripe", StepName(o.stripe)},
@@ -93,8 +94,10 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms,
         result.insert("printMessage", o.printMessage);
     if (!o.exception.isEmpty())
         result.insert("exception", o.exception);
-    if (!printerMessages.isEmpty())
-        result.insert("printerMessages", QJsonArray::fromStringList(printerMessages));
+    if (!news.messages.isEmpty())
+        result.insert("printerMessages", QJsonArray::fromStringList(news.messages));
+    if (!news.cardFolders.isEmpty())
+        result.insert("cardFolder", news.cardFolders.last()); // a request lets out one card at most
     return result;
 }
 
@@ -135,9 +138,22 @@ void RunReport::Status(int request, const QString& text) {
 }
 
 void RunReport::Result(int request, const RequestOutcome& outcome, qint64 ms,
-                       const QStringList& printerMessages) {
+                       const PrinterNews& news) {
     if (_json)
-        Line(ResultObject(request, outcome, ms, printerMessages));
+        Line(ResultObject(request, outcome, ms, news));
+}
+
+void RunReport::Explain(const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
+    const bool redraw = !_progressText.isEmpty();
+    if (redraw)
+        ClearProgress();
+    for (const QString& line : lines)
+        _err << line << '\n';
+    _err.flush();
+    if (redraw)
+        DrawProgress();
 }
 
 void RunReport::Progress(int done) {

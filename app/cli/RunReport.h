@@ -3,6 +3,7 @@
 #ifndef RUN_REPORT_H
 #define RUN_REPORT_H
 
+#include "cli/PrinterMessages.h"
 #include "request/CardRequest.h"
 
 #include <QElapsedTimer>
@@ -28,10 +29,11 @@ QString ClearLineText(bool escapeSequences, int drawnWidth);
 
 // A request's result as a JSON object: the open code only when the open check failed, each step's
 // message only when that step failed, the exception only when one broke the request off, what the
-// libraries could not be handed only when the request was refused for it, and what the printer told
-// the operator meanwhile only when it told anything.
+// libraries could not be handed only when the request was refused for it, what the printer told
+// the operator meanwhile only when it told anything, and the card's folder only when the printer
+// said where it wrote the card.
 QJsonObject ResultObject(int request, const RequestOutcome& outcome, qint64 ms,
-                         const QStringList& printerMessages = {});
+                         const PrinterNews& news = {});
 
 // The summary's request times. The median of an even number of times is the mean of the two middle
 // ones, rounded down to the millisecond.
@@ -49,8 +51,9 @@ public:
     RunReport(bool json, int total);
 
     void Status(int request, const QString& text);
-    void Result(int request, const RequestOutcome& outcome, qint64 ms,
-                const QStringList& printerMessages);
+    void Result(int request, const RequestOutcome& outcome, qint64 ms, const PrinterNews& news);
+    // Lines for the person at the bench, on standard error (below the progress line's place).
+    void Explain(const QStringList& lines);
     // After each request: the progress line, on a terminal.
     void Progress(int done);
     void Summary(int done, bool interrupted, const std::map<QString, int>& finalLines,

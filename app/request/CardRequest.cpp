@@ -34,6 +34,11 @@ CardRequest::CardRequest(TQDXPrinter& printer, StatusSink status)
 
 RequestOutcome CardRequest::Run(const RequestOptions& options) {
     RequestOutcome outcome;
+    // What is ticked is asked for; each step that runs says how it went.
+    if (Has(options.ticked, Ticked::Check))
+        outcome.stripe = Step::NotRun;
+    if (Has(options.ticked, Ticked::Front))
+        outcome.print = Step::NotRun;
     try {
         RunSteps(options, outcome);
     } catch (...) {

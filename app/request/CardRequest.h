@@ -31,7 +31,9 @@ struct RequestOptions {
     Ticked ticked = Ticked::None;
 };
 
-enum class Step { NotAsked, Succeeded, Failed };
+// NotRun: ticked, but the request ended before the step (nothing picked, the open check failed, a
+// name refused).
+enum class Step { NotAsked, NotRun, Succeeded, Failed };
 
 struct RequestOutcome {
     QString finalLine; // the status line the request ends with

@@ -118,14 +118,19 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         "Printer name has characters the card libraries cannot take: \u0141\u00f3d\u017a_1";
 
     const QStringList told = {"Card: card 1, job 7 stopped (120): The printer is not responding."};
+    const QString folder = "/cards/Card/20261215T130102Z-4242-1-5f0c9a3e27d1";
     const struct {
         const char* what;
         RequestOutcome outcome;
         QStringList keys; // besides the ones every result has
-        QStringList printerMessages = {};
+        PrinterNews news = {};
     } cases[] = {
         {"all passed", opened, {}},
-        {"the printer told the operator", printFailed, {"printMessage", "printerMessages"}, told},
+        {"the printer told the operator",
+         printFailed,
+         {"printMessage", "printerMessages"},
+         {told, {}}},
+        {"the printer said where the card went", opened, {"cardFolder"}, {{}, {folder}}},
         {"the open check failed", openFailed, {"openCode"}},
         {"the stripe failed", stripeFailed, {"stripeMessage"}},
         {"the print failed", printFailed, {"printMessage"}},
@@ -137,7 +142,7 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
                                 "opened", "stripe",  "print",     "ms"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QJsonObject result = ResultObject(3, c.outcome, 12, c.printerMessages);
+        const QJsonObject result = ResultObject(3, c.outcome, 12, c.news);
         QStringList expected = always + c.keys;
         expected.sort();
         QStringList keys = result.keys();
@@ -155,10 +160,33 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         if (c.keys.contains("printerMessages")) {
             EXPECT_EQ(result.value("printerMessages").toVariant().toStringList(), told);
         }
+        if (c.keys.contains("cardFolder")) {
+            EXPECT_EQ(result.value("cardFolder").toString(), folder);
+        }
         if (c.keys.contains("refused")) {
             EXPECT_EQ(result.value("refused").toString(), c.outcome.refused);
             EXPECT_FALSE(result.value("succeeded").toBool());
         }
+    }
+}
+
+TEST(CommandLineJson, EachStepSaysWhetherItWasAskedForRanAndHowItWent) {
+    const struct {
+        Step step;
+        const char* value;
+    } cases[] = {
+        {Step::NotAsked, "not asked"},
+        {Step::NotRun, "not run"},
+        {Step::Succeeded, "succeeded"},
+        {Step::Failed, "failed"},
+    };
+    for (const auto& c : cases) {
+        RequestOutcome outcome;
+        outcome.stripe = c.step;
+        outcome.print = c.step;
+        const QJsonObject result = ResultObject(1, outcome, 0);
+        EXPECT_EQ(result.value("stripe").toString(), c.value);
+        EXPECT_EQ(result.value("print").toString(), c.value);
     }
 }
 
@@ -172,18 +200,36 @@ TEST(PrinterMessagesTest, EachRequestGetsTheWholeLinesWrittenMeanwhile) {
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write(bytes);
     };
-    EXPECT_EQ(messages.TakeNew(), QStringList()) << "nothing told yet";
+    EXPECT_EQ(messages.TakeNew().messages, QStringList()) << "nothing told yet";
     append("Card: first (118): aborted\nCard: sec");
-    EXPECT_EQ(messages.TakeNew(), QStringList{"Card: first (118): aborted"});
+    EXPECT_EQ(messages.TakeNew().messages, QStringList{"Card: first (118): aborted"});
     append(QStringLiteral("ond (120)\n\u0141\u00f3d\u017a_1: third\n").toUtf8());
-    EXPECT_EQ(messages.TakeNew(),
+    EXPECT_EQ(messages.TakeNew().messages,
               (QStringList{"Card: second (120)", "\u0141\u00f3d\u017a_1: third"}));
-    EXPECT_EQ(messages.TakeNew(), QStringList());
+    EXPECT_EQ(messages.TakeNew().messages, QStringList());
 
     // A file the caller named is read from where it ended when the run began.
     PrinterMessages named;
     EXPECT_EQ(qEnvironmentVariable("QDX_SIM_MESSAGES"), path);
     append("Card: fourth\n");
-    EXPECT_EQ(named.TakeNew(), QStringList{"Card: fourth"});
+    EXPECT_EQ(named.TakeNew().messages, QStringList{"Card: fourth"});
+    qunsetenv("QDX_SIM_MESSAGES");
+}
+
+TEST(PrinterMessagesTest, TheCardsFolderIsToldApartFromTheMessagesAndDecoded) {
+    qunsetenv("QDX_SIM_MESSAGES");
+    PrinterMessages messages;
+    QFile file(qEnvironmentVariable("QDX_SIM_MESSAGES"));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Card: card 1, job 7 aborted (118): jam\n"
+               "@card-folder /cards/50%25 off/Card/1\n"
+               "card-folder: /not/a/folder\n"
+               "@card-folder /cards/a%0Ab/\xc3\xa4\n");
+    file.close();
+    const PrinterNews news = messages.TakeNew();
+    EXPECT_EQ(news.messages, (QStringList{"Card: card 1, job 7 aborted (118): jam",
+                                          "card-folder: /not/a/folder"}));
+    EXPECT_EQ(news.cardFolders,
+              (QStringList{"/cards/50% off/Card/1", QStringLiteral(u"/cards/a\nb/\u00e4")}));
     qunsetenv("QDX_SIM_MESSAGES");
 }
