@@ -3,6 +3,7 @@
 #include "QtPrinting.h"
 #include "SimTestSupport.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -143,6 +144,12 @@ TEST_F(CommandLine, BadUsageSaysWhatIsWrong) {
          "Virtual_Card_Printer, zeta_queue"},
         {{"--printer", kPrinter, "--repeat", "0"}, "--repeat needs a whole number"},
         {{"--printer", kPrinter, "extra"}, "unexpected argument 'extra'"},
+        // An option's value left out: the next option is not taken for it.
+        {{"--printer", "--front"}, "--printer needs a value (NAME), not the option '--front'"},
+        {{"--front", "--printer", "--check"},
+         "--printer needs a value (NAME), not the option '--check'"},
+        {{"--printer", kPrinter, "--front", "--repeat", "--json"},
+         "--repeat needs a value (N), not the option '--json'"},
         // A run that would do nothing must not exit as a card that passed.
         {{"--printer", kPrinter}, "nothing to do: add --front to print a card, --check"},
         {{"--printer", kPrinter, "--repeat", "3"}, "nothing to do: add --front"},
@@ -250,6 +257,103 @@ TEST_F(CommandLine, SpoolHandsTheCardToTheQueueForThatRunOnly) {
     cards = Cards();
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(fs::exists(cards[0] / "spool.txt") + fs::exists(cards[1] / "spool.txt"), 1);
+}
+
+TEST_F(CommandLine, EachFailureIsFollowedByItsMeaningAndWayOutOnStandardError) {
+    ASSERT_TRUE(spooler->Run("cupsdisable", "zeta_queue"));
+    ASSERT_TRUE(spooler->Run("cupsreject", "Alpha_Queue"));
+    const QString pictureFolder = QFileInfo(QStringLiteral(QDX_PROGRAM)).absolutePath();
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QString fault;
+        QString wayOut;
+        QString before; // the final status line, the system's own text as it always was
+    } cases[] = {
+        {"a stopped queue",
+         {"--printer", "zeta_queue", "--front", "--spool"},
+         {},
+         "qdx-test-bench: code 112: the queue zeta_queue is stopped; cupsenable zeta_queue "
+         "starts it",
+         "Mag Encoder Open Error: 112"},
+        {"a queue that rejects jobs",
+         {"--printer", "Alpha_Queue", "--front", "--spool"},
+         {},
+         "qdx-test-bench: code 113: the queue Alpha_Queue rejects jobs; cupsaccept Alpha_Queue",
+         "Mag Encoder Open Error: 113"},
+        {"the stripe of a spooled printer",
+         {"--printer", kPrinter, "--check", "--spool"},
+         {},
+         "qdx-test-bench: code 116: a spooled printer's magnetic stripe cannot be reached",
+         "Mag Error: Encoded vs. Read; Front must be checked for printing"},
+        {"the picture",
+         {"--printer", kPrinter, "--front"},
+         "QDXGDIDrawImageRect=204",
+         "qdx-test-bench: code 204: the sample picture is missing, unreadable or too large; put "
+         "Pelko.bmp back beside the program, in " +
+             pictureFolder,
+         "Printing DrawImage Error: 204"},
+        {"a code of no table",
+         {"--printer", kPrinter, "--front", "--json"},
+         "QDXGetHandle=-4",
+         "qdx-test-bench: code -4 is not one of the virtual printer's own",
+         "Mag Encoder Open Error: -4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings = {{"QDX_SIM_FAIL", c.fault}};
+        // Both streams in one, to see the order a terminal shows.
+        const Ran run = Program(
+            QStringList{"-c", "exec \"$0\" \"$@\" 2>&1", QStringLiteral(QDX_PROGRAM)} + c.arguments,
+            QStringLiteral("/bin/bash"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out.filter(QStringLiteral("qdx-test-bench: ")).size(), 1)
+            << "one line for one failure";
+        const auto wayOut = std::find_if(run.out.begin(), run.out.end(), [&](const QString& line) {
+            return line.startsWith(c.wayOut);
+        });
+        ASSERT_NE(wayOut, run.out.end()) << run.out.join('\n').toStdString();
+        ASSERT_NE(wayOut, run.out.begin());
+        // Right after the final status line, or the JSON result that carries it.
+        const QString previous = *(wayOut - 1);
+        const QJsonObject result = QJsonDocument::fromJson(previous.toUtf8()).object();
+        EXPECT_EQ(result.isEmpty() ? previous : result.value("finalLine").toString(), c.before);
+        EXPECT_TRUE(result.isEmpty() || result.value("event").toString() == "result");
+    }
+}
+
+TEST_F(CommandLine, JsonSaysWhichStepsNeverRanAndWhereTheCardWent) {
+    settings = {{"QDX_SIM_OFFLINE", kPrinter}};
+    Ran run = Program({"--printer", kPrinter, "--front", "--check", "--json"});
+    EXPECT_EQ(run.exitCode, 1);
+    QJsonObject result =
+        QJsonDocument::fromJson(run.out.value(run.out.size() - 2).toUtf8()).object();
+    EXPECT_EQ(result.value("event").toString(), "result");
+    EXPECT_EQ(result.value("openCode").toInt(), 102);
+    EXPECT_EQ(result.value("stripe").toString(), "not run");
+    EXPECT_EQ(result.value("print").toString(), "not run");
+    EXPECT_FALSE(result.contains("cardFolder")) << "no card left the printer";
+
+    for (const bool spooled : {false, true}) {
+        SCOPED_TRACE(spooled ? "spooled" : "to the folder");
+        fs::remove_all(out.path() / kPrinter.toStdString());
+        settings = {{"QDX_SIM_SPOOL", spooled ? "1" : "0"}};
+        run = Program({"--printer", kPrinter, "--front", "--json", "--repeat", "2"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QStringList told;
+        for (const QString& line : run.out) {
+            result = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (result.value("event").toString() == "result") {
+                EXPECT_EQ(result.value("stripe").toString(), "not asked");
+                told << result.value("cardFolder").toString();
+            }
+        }
+        QStringList written;
+        for (const fs::path& card : Cards())
+            written << QString::fromStdString(card.string());
+        written.sort(); // card ids sort by the time they were made
+        EXPECT_EQ(told, written) << "each request names its own card's folder";
+    }
 }
 
 TEST_F(CommandLine, RepeatSummarisesTheFinalLinesAndTimes) {
@@ -443,7 +547,10 @@ TEST_F(CommandLine, ASpoolerWithoutPrintersOrOutOfReachSaysSo) {
     Ran run = Program({"--list-printers"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err, "qdx-test-bench: the spooler lists no printers\n");
+    EXPECT_EQ(run.err, "qdx-test-bench: the spooler lists no printers\n"
+                       "qdx-test-bench: requests run on the spooler's printers; make a queue "
+                       "(lpadmin -p NAME -E -v DEVICE-URI), or in the source tree run "
+                       "scripts/run, which starts a private scheduler with Virtual_Card_Printer\n");
 
     // A scheduler that is down, and one that takes the connection and never answers: neither is
     // the caller's mistake, neither holds the program up for long, and each is said as it is.
@@ -475,6 +582,10 @@ TEST_F(CommandLine, ASpoolerWithoutPrintersOrOutOfReachSaysSo) {
         EXPECT_TRUE(run.err.startsWith(
             "qdx-test-bench: cannot reach the print spooler (CUPS_SERVER=" + c.server + ")" +
             c.reason))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith("\nqdx-test-bench: CUPS_SERVER=" + c.server +
+                                     " names a scheduler that does not answer; start that one, "
+                                     "or unset CUPS_SERVER for the system's own\n"))
             << run.err.toStdString();
     }
     close(listening);

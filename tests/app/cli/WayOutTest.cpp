@@ -1,7 +1,7 @@
 // What the command line says after each failure: the code's meaning and the usual way out, as the
 // virtual printer's table gives it, and only what is known when the codes are the maker's.
-#include "QtPrinting.h"
 #include "cli/WayOut.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -179,12 +179,8 @@ TEST(WayOut, ASpoolerOutOfReachAndAMissingPrinterSayHowToGetOne) {
         QString word;
         QString shell;
     } words[] = {
-        {"Card_A", "Card_A"},
-        {"Line-3.b", "Line-3.b"},
-        {"my queue", "'my queue'"},
-        {"it's", "'it'\\''s'"},
-        {"$HOME", "'$HOME'"},
-        {"", "''"},
+        {"Card_A", "Card_A"},   {"Line-3.b", "Line-3.b"}, {"my queue", "'my queue'"},
+        {"it's", "'it'\\''s'"}, {"$HOME", "'$HOME'"},     {"", "''"},
     };
     for (const auto& w : words)
         EXPECT_EQ(ShellWord(w.word), w.shell);
