@@ -45,14 +45,63 @@ function(qdx_add_card_library target)
   endif()
 endfunction()
 
+# Every test runs with a home and a card folder of its own under the build's test-homes/, made
+# empty each time ctest reads the tests, and the XDG folders follow that home: no test writes into
+# the user's home or card folder, not even through a card that leaves a printer after its test's
+# own setting is gone (the virtual printer's default folder is under HOME).
+set(QDX_TEST_HOMES ${PROJECT_BINARY_DIR}/test-homes)
+
+# Has ctest, when it reads this directory's tests, empty the home of each test that `tests` names
+# (CMake code: a list variable's value, or names) and give the test its environment. The names a
+# program's tests are discovered by are known only then.
+function(_qdx_test_homes file tests)
+  set(home "${QDX_TEST_HOMES}/\${qdx_folder}")
+  file(WRITE ${file} "foreach(qdx_test IN ITEMS ${tests})
+  string(MAKE_C_IDENTIFIER \"\${qdx_test}\" qdx_folder)
+  file(REMOVE_RECURSE \"${home}\")
+  file(MAKE_DIRECTORY \"${home}/cards\")
+  set_tests_properties(\"\${qdx_test}\" PROPERTIES ENVIRONMENT_MODIFICATION
+    \"HOME=set:${home};QDX_SIM_OUTPUT=set:${home}/cards;XDG_STATE_HOME=unset:;\\
+XDG_CONFIG_HOME=unset:;XDG_CACHE_HOME=unset:;XDG_DATA_HOME=unset:\")
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+# The names of the tests add_test made in a directory and those below it.
+function(_qdx_added_tests directory result)
+  get_property(names DIRECTORY ${directory} PROPERTY TESTS)
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    _qdx_added_tests(${subdirectory} below)
+    list(APPEND names ${below})
+  endforeach()
+  set(${result} ${names} PARENT_SCOPE)
+endfunction()
+
+# Gives every test add_test made a home of its own. Called from the directory CMake adds last:
+# ctest reads a directory's included files before its tests, and the tests of every directory
+# added before it.
+function(qdx_test_homes_of_added_tests)
+  _qdx_added_tests(${PROJECT_SOURCE_DIR} tests)
+  set(names "")
+  foreach(test ${tests})
+    string(APPEND names " [==[${test}]==]")
+  endforeach()
+  _qdx_test_homes(${CMAKE_CURRENT_BINARY_DIR}/added_tests_homes.cmake "${names}")
+endfunction()
+
 # Registers a GoogleTest program's tests with CTest: run here, or under the cross build's emulator
-# (Wine), or not at all when there is none.
+# (Wine), or not at all when there is none; each test with a home of its own.
 function(qdx_discover_tests target)
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${ARGN})
   elseif(CMAKE_CROSSCOMPILING_EMULATOR)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST ${ARGN})
+  else()
+    return()
   endif()
+  _qdx_test_homes(${CMAKE_CURRENT_BINARY_DIR}/${target}_homes.cmake "\${${target}_TESTS}")
 endfunction()
 
 # Places the sample picture beside an executable, where a program of ours looks for it.

@@ -112,12 +112,14 @@ TEST_F(Spooled, EachCardIsOnePdfJobWithAPagePerSide) {
         {kQueue, true, "two-sided-long-edge", {"Front Side Text", "Back Side Text"}},
         {"Other_Queue", false, "one-sided", {"Front Side Text"}},
     };
+    std::string cardFolders;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue);
         std::u16string msg;
         const fs::path folder = PrintSample(c.queue, c.back, msg);
         EXPECT_EQ(msg, u"");
         ASSERT_FALSE(folder.empty());
+        cardFolders += "@card-folder " + folder.string() + "\n";
         EXPECT_TRUE(fs::exists(folder / "front.png")) << "the card's files are still written";
         EXPECT_EQ(fs::exists(folder / "back.png"), c.back);
 
@@ -148,7 +150,8 @@ TEST_F(Spooled, EachCardIsOnePdfJobWithAPagePerSide) {
         EXPECT_NE(name.find(folder.filename().string()), std::string::npos) << name;
     }
     EXPECT_EQ(scheduler.JobCount(), 2u);
-    EXPECT_EQ(ReadTextFile(told), "") << "a card the printer completed leaves nothing to tell";
+    EXPECT_EQ(ReadTextFile(told), cardFolders)
+        << "a card the printer completed leaves nothing to tell but where it went";
 }
 
 TEST_F(Spooled, TheSidesPixelsAreThoseOfAnUnspooledCard) {
