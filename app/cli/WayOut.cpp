@@ -72,8 +72,8 @@ const std::map<int, QString>& VirtualPrinterCodes() {
         {207, QStringLiteral("unsupported barcode rotation; ") + kProgramFault},
         {208, QStringLiteral("both sides of the card are already printed; ") + kProgramFault},
         {300, QStringLiteral("the track mask is not 0 to 7; ") + kProgramFault},
-        {301, QStringLiteral("a track holds a character outside its character set; ") +
-                  kProgramFault},
+        {301,
+         QStringLiteral("a track holds a character outside its character set; ") + kProgramFault},
         {302, QStringLiteral("a track is longer than its maximum; ") + kProgramFault},
         {303, QStringLiteral("a read buffer cannot hold its track; ") + kProgramFault},
     };
@@ -142,9 +142,9 @@ QString MakersLine(const StepFailure& failure, const FailureContext& context) {
     QString text = QStringLiteral("code %1 came from the maker's %2 library at %3; what it means "
                                   "is the maker's to say (the printer's documentation)")
                        .arg(failure.code)
-                       .arg(MakersLibrary(failure.step),
-                            failure.step == QLatin1String("Open") ? QStringLiteral("the open check")
-                                                                  : failure.step);
+                       .arg(MakersLibrary(failure.step), failure.step == QLatin1String("Open")
+                                                             ? QStringLiteral("the open check")
+                                                             : failure.step);
     if (failure.step == QLatin1String("Open"))
         text += QStringLiteral("; check that the printer is switched on, connected and ready, "
                                "and its driver installed");
@@ -159,8 +159,9 @@ QString StripeMismatchLine(const FailureContext& context) {
         return Line(QStringLiteral("the stripe read back differs from what was written, and the "
                                    "maker's library reported no error; try another card, and "
                                    "check the encoder"));
+    // On a spooled printer each stripe call failed with 116, and the compare came last.
     if (context.spooled)
-        return VirtualPrinterLine(116, context); // each stripe call failed so; the compare came last
+        return VirtualPrinterLine(116, context);
     return Line(QStringLiteral("the stripe read back differs from what was written; on the virtual "
                                "printer QDX_SIM_STRIPE makes a track read back corrupt or blank"));
 }
