@@ -6,9 +6,9 @@
 namespace {
 
 const char* const kMessagesVariable = "QDX_SIM_MESSAGES";
-// The virtual printer's line for a card's folder: this, then the folder with '%' and control
-// characters percent-encoded. No message begins with "@".
-const QByteArray kCardFolderLine = QByteArrayLiteral("@card-folder ");
+// The virtual printer's line for a card's folder: this, then the folder percent-encoded. No message
+// holds a tab.
+const QByteArray kCardFolderLine = QByteArrayLiteral("card-folder\t");
 
 } // namespace
 

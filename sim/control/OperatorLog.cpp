@@ -77,10 +77,10 @@ void TellCardFolder(const std::filesystem::path& messagesFile,
         return;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(cardFolder, error);
-    std::string line = "@card-folder ";
+    std::string line = "card-folder\t";
     for (const char c : (error ? cardFolder : absolute).string()) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte == '%' || byte < 0x20 || byte == 0x7f) {
+        if (byte == '%' || byte < 0x20 || byte >= 0x7f) {
             static const char kHex[] = "0123456789ABCDEF";
             line += '%';
             line += kHex[byte >> 4];

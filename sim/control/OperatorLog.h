@@ -17,10 +17,11 @@ namespace qdxsim {
 void TellOperator(const std::filesystem::path& messagesFile, const std::string& text);
 
 // Tells the program reading the messages file where a card that left its printer was written: one
-// line, "@card-folder " and the folder's absolute path with '%', control characters and DEL
-// percent-encoded, so that any folder fits on one line. No message begins with "@" (each begins
-// with a queue's name, which never holds one), so none reads as such a line. It goes to the file
-// alone: a line on standard error for every card would bury the ones that need the operator.
+// line, "card-folder", a tab and the folder's absolute path with '%' and every byte outside
+// printable ASCII percent-encoded, so that any folder fits on one line and none steers a terminal.
+// No message holds a tab (TellOperator makes tabs spaces), so none reads as such a line. It goes
+// to the file alone: a line on standard error for every card would bury those that need the
+// operator, who finds the cards in the output folder.
 void TellCardFolder(const std::filesystem::path& messagesFile,
                     const std::filesystem::path& cardFolder);
 

@@ -222,9 +222,9 @@ TEST(PrinterMessagesTest, TheCardsFolderIsToldApartFromTheMessagesAndDecoded) {
     QFile file(qEnvironmentVariable("QDX_SIM_MESSAGES"));
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("Card: card 1, job 7 aborted (118): jam\n"
-               "@card-folder /cards/50%25 off/Card/1\n"
+               "card-folder\t/cards/50%25 off/Card/1\n"
                "card-folder: /not/a/folder\n"
-               "@card-folder /cards/a%0Ab/\xc3\xa4\n");
+               "card-folder\t/cards/a%0Ab/%C3%A4\n");
     file.close();
     const PrinterNews news = messages.TakeNew();
     EXPECT_EQ(news.messages, (QStringList{"Card: card 1, job 7 aborted (118): jam",

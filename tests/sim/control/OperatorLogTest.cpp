@@ -125,10 +125,13 @@ TEST(OperatorLog, ACardsFolderIsOneMarkedLineInTheFileAlone) {
         std::filesystem::path folder;
         std::string line;
     } cases[] = {
-        {"/cards/Card/20261215T130102Z-1", "@card-folder /cards/Card/20261215T130102Z-1"},
-        {"/c\xc3\xa4rds/50% off/x y", "@card-folder /c\xc3\xa4rds/50%25 off/x y"},
+        {"/cards/Card/20261215T130102Z-1", "card-folder\t/cards/Card/20261215T130102Z-1"},
+        {"/c\xc3\xa4rds/50% off/x y", "card-folder\t/c%C3%A4rds/50%25 off/x y"},
+        {"/cards/\xc2\x9b"
+         "31m/\x9b",
+         "card-folder\t/cards/%C2%9B31m/%9B"}, // C1, in UTF-8 and not
         {"/cards\nCard: job 1 aborted (118)/\t\x7f\x1b[31m",
-         "@card-folder /cards%0ACard: job 1 aborted (118)/%09%7F%1B[31m"},
+         "card-folder\t/cards%0ACard: job 1 aborted (118)/%09%7F%1B[31m"},
     };
     testing::internal::CaptureStderr();
     std::string expected;
@@ -140,9 +143,15 @@ TEST(OperatorLog, ACardsFolderIsOneMarkedLineInTheFileAlone) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the operator finds cards by folder";
     EXPECT_EQ(ReadTextFile(file), expected);
 
+    // No message passes for such a line, whatever words it carries: it holds no tab.
+    testing::internal::CaptureStderr();
+    qdxsim::TellOperator(file, "card-folder\t/not/a/card");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadTextFile(file), expected + "card-folder /not/a/card\n");
+
     // A folder relative to the working folder is told in full.
     std::filesystem::remove(file);
     qdxsim::TellCardFolder(file, "cards/Card/1");
     EXPECT_EQ(ReadTextFile(file),
-              "@card-folder " + (std::filesystem::current_path() / "cards/Card/1").string() + "\n");
+              "card-folder\t" + (std::filesystem::current_path() / "cards/Card/1").string() + "\n");
 }

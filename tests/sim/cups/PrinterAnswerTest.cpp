@@ -25,7 +25,7 @@ const std::string kPrinterWords = "Ribbon out now?]0;title? DEL? C1?; printer: C
 struct Printed {
     int32_t code = -1;
     fs::path folder;  // the card's folder, empty when none was written
-    std::string told; // the messages file
+    std::string told; // the messages file, after the line that tells where the card went
     double seconds = 0;
 };
 
@@ -60,6 +60,13 @@ Printed PrintCard(const PlayedScheduler& scheduler, const TempDir& out, const ch
     if (!folders.empty())
         printed.folder = folders[0];
     printed.told = fs::exists(told) ? ReadTextFile(told) : "";
+    // Where the card went comes first, before the scheduler is handed its job; the words follow.
+    if (!printed.folder.empty()) {
+        const std::string whereItWent = "card-folder\t" + printed.folder.string() + "\n";
+        EXPECT_EQ(printed.told.substr(0, whereItWent.size()), whereItWent);
+        if (printed.told.compare(0, whereItWent.size(), whereItWent) == 0)
+            printed.told.erase(0, whereItWent.size());
+    }
     return printed;
 }
 

@@ -119,7 +119,7 @@ TEST_F(Spooled, EachCardIsOnePdfJobWithAPagePerSide) {
         const fs::path folder = PrintSample(c.queue, c.back, msg);
         EXPECT_EQ(msg, u"");
         ASSERT_FALSE(folder.empty());
-        cardFolders += "@card-folder " + folder.string() + "\n";
+        cardFolders += "card-folder\t" + folder.string() + "\n";
         EXPECT_TRUE(fs::exists(folder / "front.png")) << "the card's files are still written";
         EXPECT_EQ(fs::exists(folder / "back.png"), c.back);
 
