@@ -185,7 +185,7 @@ QueueAnswer CheckQueue(const SpoolTarget& target) {
 // stopped queue still takes jobs, to print once started again; the job's watch sees to that.
 QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobName) {
     Scheduler scheduler(target);
-    const QueueAnswer queue = AskAfterQueue(scheduler);
+    QueueAnswer queue = AskAfterQueue(scheduler); // returned as it is: moved, not copied
     if (queue.code != kOk && queue.code != kQueueStopped && queue.code != kQueueTakesNoPdf)
         return queue;
     const SchedulerAnswer answer =
