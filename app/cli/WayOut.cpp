@@ -44,8 +44,8 @@ const std::map<int, QString>& VirtualPrinterCodes() {
         {117, QStringLiteral("the queue %1 takes no PDF, the card's document; give it a driver "
                              "that does (lpadmin -p %1 -m everywhere for an IPP Everywhere "
                              "printer, or the maker's driver, with cups-filters installed)")},
-        {118, QStringLiteral("the printer or its filters aborted the card's job; lpstat -l -p %1 "
-                             "and the scheduler's error log say why")},
+        {118, QStringLiteral("the printer or its filters aborted the card's job, or completed it "
+                             "with errors; lpstat -l -p %1 and the scheduler's error log say why")},
         {119, QStringLiteral("the card's job was cancelled by someone else, or by the printer; "
                              "lpstat -W completed -o %1 shows it")},
         {120, QStringLiteral("the card's job stopped, or waited in a stopped queue, and was "

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,31 @@ TEST_F(Output, ACardThatCannotBeWrittenSaysWhy) {
         EXPECT_EQ(ReadTextFile(told).rfind(line, 0), 0u) << ReadTextFile(told);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+// A messages file that could block (a FIFO nobody reads) or is no file at all is refused in one
+// line; the card is printed and written all the same, and nothing waits on it.
+TEST_F(Output, AMessagesFileThatIsNoRegularFileNeverHoldsUpTheCard) {
+    const fs::path fifo = root.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = root.path() / "folder";
+    fs::create_directory(folder);
+    for (const fs::path& file : {fifo, folder, fs::path("/dev/null")}) {
+        SCOPED_TRACE(file.string());
+        const std::string printer = "Told " + file.filename().string();
+        ScopedEnv messages("QDX_SIM_MESSAGES", file.c_str());
+        testing::internal::CaptureStderr();
+        alarm(20); // a wait on the FIFO would end the test here rather than hang it
+        EXPECT_EQ(PrintOneSide(printer.c_str()), 0);
+        alarm(0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "qdx-virtual-printer: QDX_SIM_MESSAGES " + file.string() +
+                           " is not a regular file; messages go to standard error only\n");
+        const auto cards = CardFolders(out / printer);
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_TRUE(IsWholePng(cards[0] / "front.png"));
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST_F(Output, AWriteThatFailsHalfWayLeavesNoCardAndNoPartialFile) {
