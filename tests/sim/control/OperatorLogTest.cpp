@@ -1,6 +1,7 @@
 // What the operator is told: one line per message on standard error and in the messages file.
 #include "control/OperatorLog.h"
 #include "SimTestSupport.h"
+#include "base/PlainText.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,13 +11,27 @@
 using simtest::ReadTextFile;
 using simtest::TempDir;
 
+namespace {
+
+// Telling the operator keeps no file open: a long run would run out of descriptors.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+} // namespace
+
 TEST(OperatorLog, EachMessageIsOneLineAppendedToTheFile) {
     TempDir dir;
     const std::filesystem::path file = dir.path() / "told.txt";
     testing::internal::CaptureStderr();
+    const size_t descriptors = OpenDescriptors();
     qdxsim::TellOperator(file, "Card: job 3 aborted (118): Media jam\r\nopen the cover");
     qdxsim::TellOperator(file, "Card: second");
     qdxsim::TellOperator({}, "only on standard error");
+    EXPECT_EQ(OpenDescriptors(), descriptors);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadTextFile(file),
               "Card: job 3 aborted (118): Media jam  open the cover\nCard: second\n");
@@ -46,6 +61,10 @@ TEST(OperatorLog, ControlCharactersNeverReachTheTerminalOrTheFile) {
          "x\xc2\x9b"
          "31my",
          "x?31my"},
+        {"the last C1 control in UTF-8 (APC)",
+         "x\xc2\x9f"
+         "y",
+         "x?y"},
         {"a lone C1 byte (CSI to a Latin-1 terminal)",
          "x\x9b"
          "31my",
@@ -135,11 +154,13 @@ TEST(OperatorLog, ACardsFolderIsOneMarkedLineInTheFileAlone) {
     };
     testing::internal::CaptureStderr();
     std::string expected;
+    const size_t descriptors = OpenDescriptors();
     for (const auto& c : cases) {
         qdxsim::TellCardFolder(file, c.folder);
         expected += c.line + "\n";
     }
     qdxsim::TellCardFolder({}, "/nowhere");
+    EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the operator finds cards by folder";
     EXPECT_EQ(ReadTextFile(file), expected);
 
@@ -154,4 +175,14 @@ TEST(OperatorLog, ACardsFolderIsOneMarkedLineInTheFileAlone) {
     qdxsim::TellCardFolder(file, "cards/Card/1");
     EXPECT_EQ(ReadTextFile(file),
               "card-folder\t" + (std::filesystem::current_path() / "cards/Card/1").string() + "\n");
+}
+
+// Words cut off in the middle of a UTF-8 letter (a field the scheduler truncated): what is left of
+// it is no letter, and nothing past the words' end is read as its rest.
+TEST(PlainText, ALetterCutShortByTheEndOfTheWordsIsNoLetter) {
+    const std::string euro = "x\xe2\x82\xac";
+    EXPECT_EQ(qdxsim::PlainText(std::string_view(euro).substr(0, 3)), "x\xe2?");
+    const std::string printer = "x\xf0\x9f\x96\xa8";
+    EXPECT_EQ(qdxsim::PlainText(std::string_view(printer).substr(0, 4)), "x\xf0??");
+    EXPECT_EQ(qdxsim::PlainText(printer), printer);
 }
