@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace simtest;
@@ -394,25 +396,36 @@ TEST_F(CommandLine, JsonLinesAllParse) {
               1);
 }
 
+// A second Ctrl-C also tells the virtual printer to stop waiting for a print scheduler (its
+// QDX_SIM_STOP_WAITING file): the card in hand ends as its printer lets it, and the run ends 130.
 TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
     const struct {
         const char* what;
         int repeat;
         int interruptDuringCard;
+        int interrupts;
         bool startedWithSigintIgnored; // as a shell starts a program in the background
         int exitCode;
         QString summary;
         size_t cards;
     } cases[] = {
-        {"in the middle of a run", 50, 2, false, 130,
+        {"in the middle of a run", 50, 2, 1, false, 130,
          "Summary: 2 of 50 requests (stopped by Ctrl-C)", 2},
-        {"during the last request", 2, 2, false, 0, "Summary: 2 requests, 2 succeeded", 2},
-        {"SIGINT ignored at start", 3, 1, true, 0, "Summary: 3 requests, 3 succeeded", 3},
+        {"during the last request", 2, 2, 1, false, 0, "Summary: 2 requests, 2 succeeded", 2},
+        {"twice in the middle of a run, and a third time", 50, 2, 3, false, 130,
+         "Summary: 2 of 50 requests (stopped by Ctrl-C)", 2},
+        {"twice during the last request", 2, 2, 2, false, 130,
+         "Summary: 2 of 2 requests (stopped by Ctrl-C)", 2},
+        {"SIGINT ignored at start", 3, 1, 2, true, 0, "Summary: 3 requests, 3 succeeded", 3},
     };
+    TempDir stopping;
+    const fs::path stopWaiting = stopping.path() / "stop-waiting";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(out.path() / kPrinter.toStdString()); // the cards of this case alone
-        settings = {{"QDX_SIM_DELAY_MS", "100"}};
+        fs::remove(stopWaiting);
+        settings = {{"QDX_SIM_DELAY_MS", "100"},
+                    {"QDX_SIM_STOP_WAITING", QString::fromStdString(stopWaiting.string())}};
         const QStringList arguments = {"--printer", kPrinter,   "--front",
                                        "--back",    "--repeat", QString::number(c.repeat)};
         QProcess process;
@@ -430,12 +443,22 @@ TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
                process.waitForReadyRead(30000))
             seen += process.readAllStandardOutput();
         ASSERT_EQ(seen.count("Printing Front & back "), c.interruptDuringCard);
-        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        for (int i = 0; i < c.interrupts; ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(
+                    50)); // a signal sent while one is pending would be lost
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        }
         ASSERT_TRUE(process.waitForFinished(60000));
         Ran run = Finished(process);
         run.out = QString::fromUtf8(seen).split('\n', Qt::SkipEmptyParts) + run.out;
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(c.summary)) << run.out.join('\n').toStdString();
+        const bool stoppedWaiting = c.interrupts >= 2 && !c.startedWithSigintIgnored;
+        EXPECT_EQ(fs::exists(stopWaiting), stoppedWaiting);
+        EXPECT_EQ(run.err.count(QStringLiteral("Ctrl-C again: no longer waiting for the printer")),
+                  stoppedWaiting ? 1 : 0)
+            << run.err.toStdString();
         const auto cards = Cards();
         ASSERT_EQ(cards.size(), c.cards);
         for (const auto& card : cards) {
