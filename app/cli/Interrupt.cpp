@@ -8,6 +8,9 @@
 #include <cstring>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX // std::min below, not the macro
+#endif
 #include <windows.h>
 #else
 #include <cerrno>
