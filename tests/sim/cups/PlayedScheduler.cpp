@@ -148,32 +148,32 @@ void PlayedScheduler::AddCardMediaBySize(ipp_t* response) {
     ippAddCollection(response, IPP_TAG_PRINTER, "media-col-database", media.get());
 }
 
+namespace {
+
+// One job-completed event of the played subscription.
+void AddJobCompleted(ipp_t* response, int sequence, int jobId, int state, const char* reasons) {
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                  kPlayedSubscriptionId);
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number",
+                  sequence);
+    ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event",
+                 nullptr, "job-completed");
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id", jobId);
+    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state", state);
+    if (reasons)
+        ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "job-state-reasons",
+                     nullptr, reasons);
+}
+
+} // namespace
+
 void PlayedScheduler::AnswerEvents(ipp_t* response) {
     if (_script.eventState == 0)
         return; // no event came
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
-                  kPlayedSubscriptionId);
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number",
-                  1);
-    ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event",
-                 nullptr, "job-completed");
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id",
-                  kPlayedJobId + 1); // another card's job on the same queue comes first
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state",
-                  IPP_JSTATE_ABORTED);
+    // Another card's job on the same queue comes first.
+    AddJobCompleted(response, 1, kPlayedJobId + 1, IPP_JSTATE_ABORTED, nullptr);
     ippAddSeparator(response);
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
-                  kPlayedSubscriptionId);
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number",
-                  2);
-    ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event",
-                 nullptr, "job-completed");
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id",
-                  kPlayedJobId);
-    ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state",
-                  _script.eventState);
-    ippAddString(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "job-state-reasons",
-                 nullptr, _script.eventReasons);
+    AddJobCompleted(response, 2, kPlayedJobId, _script.eventState, _script.eventReasons);
 }
 
 bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
