@@ -57,18 +57,22 @@ int OpenMessagesFile(const std::filesystem::path& messagesFile) {
     return fd;
 }
 
-} // namespace
-
-void TellOperator(const std::filesystem::path& messagesFile, const std::string& text) {
-    const std::string line = PlainText(text) + '\n';
-    WriteLine(STDERR_FILENO, kSpeaker + line);
-    if (messagesFile.empty())
-        return;
+// One whole line appended to the messages file, when it is one.
+void AppendLine(const std::filesystem::path& messagesFile, const std::string& line) {
     const int fd = OpenMessagesFile(messagesFile);
     if (fd < 0)
         return;
     WriteLine(fd, line);
     close(fd);
+}
+
+} // namespace
+
+void TellOperator(const std::filesystem::path& messagesFile, const std::string& text) {
+    const std::string line = PlainText(text) + '\n';
+    WriteLine(STDERR_FILENO, kSpeaker + line);
+    if (!messagesFile.empty())
+        AppendLine(messagesFile, line);
 }
 
 void TellCardFolder(const std::filesystem::path& messagesFile,
@@ -89,11 +93,7 @@ void TellCardFolder(const std::filesystem::path& messagesFile,
             line += c;
         }
     }
-    const int fd = OpenMessagesFile(messagesFile);
-    if (fd < 0)
-        return;
-    WriteLine(fd, line + '\n');
-    close(fd);
+    AppendLine(messagesFile, line + '\n');
 }
 
 } // namespace qdxsim

@@ -21,9 +21,6 @@ const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
 
 constexpr const char* kConnected = "it took the connection";
 
-// Why no connection to the scheduler could be made, in the system's words: libcups says "Host is
-// down" whatever happened. Asked once more, briefly, after libcups gave up; kConnected when a
-// connection was made after all.
 // 0 when a connection to the address is made within a second, else why not.
 int ConnectError(const http_addr_t& address) {
     constexpr int kProbeMs = 1000;
@@ -45,6 +42,9 @@ int ConnectError(const http_addr_t& address) {
     return error;
 }
 
+// Why no connection to the scheduler could be made, in the system's words: libcups says "Host is
+// down" whatever happened. Asked once more, briefly, after libcups gave up; kConnected when a
+// connection was made after all.
 std::string WhyNoConnection(const char* server, int port) {
     const std::string service = std::to_string(port);
     http_addrlist_t* addresses = httpAddrGetList(server, AF_UNSPEC, service.c_str());
