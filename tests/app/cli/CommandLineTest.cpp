@@ -692,4 +692,18 @@ TEST_F(CommandLine, OnATerminalTheProgressLineStaysTheLastLine) {
             ++clears;
     }
     EXPECT_EQ(clears, 1u) << terminal;
+
+    // A failure's way out, on the terminal with the progress line, takes that line's place, and the
+    // progress line is drawn again below it.
+    std::vector<std::string> offline = environment;
+    offline.push_back("QDX_SIM_OFFLINE=" + kPrinter.toStdString());
+    terminal = OnTerminal(arguments, offline, logs.path() / "offline.log");
+    const std::string wayOut = "qdx-test-bench: code 102: ";
+    size_t at = terminal.find(wayOut);
+    at = terminal.find(wayOut, at + 1); // the second request's
+    ASSERT_NE(at, std::string::npos) << terminal;
+    ASSERT_GE(at, clear.size());
+    EXPECT_EQ(terminal.compare(at - clear.size(), clear.size(), clear), 0) << terminal;
+    const size_t end = terminal.find('\n', at);
+    EXPECT_EQ(terminal.compare(end + 1, clear.size() + 13, clear + "1/3 requests,"), 0) << terminal;
 }
