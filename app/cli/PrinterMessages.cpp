@@ -6,8 +6,9 @@
 namespace {
 
 const char* const kMessagesVariable = "QDX_SIM_MESSAGES";
-// The virtual printer's line for a card's folder: this, then the folder percent-encoded. No message
-// holds a tab.
+// The virtual printer's line for a card's folder: this, then the folder's UTF-8 bytes
+// percent-encoded, read the same way on every platform (not in the local 8-bit code page). No
+// message holds a tab.
 const QByteArray kCardFolderLine = QByteArrayLiteral("card-folder\t");
 
 } // namespace
@@ -37,7 +38,7 @@ PrinterNews PrinterMessages::TakeNew() {
     PrinterNews news;
     for (const QByteArray& line : bytes.left(end).split('\n')) {
         if (line.startsWith(kCardFolderLine))
-            news.cardFolders << QFile::decodeName(
+            news.cardFolders << QString::fromUtf8(
                 QByteArray::fromPercentEncoding(line.mid(kCardFolderLine.size())));
         else
             news.messages << QString::fromUtf8(line);

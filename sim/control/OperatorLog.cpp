@@ -1,6 +1,6 @@
 #include "control/OperatorLog.h"
 
-#include "base/PlainText.h"
+#include "spooler/PlainText.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,10 +32,11 @@ void SayRefusedOnce(const std::filesystem::path& messagesFile, const std::string
         if (!said->insert(messagesFile).second)
             return;
     }
-    WriteLine(STDERR_FILENO, kSpeaker +
-                                 PlainText("QDX_SIM_MESSAGES " + messagesFile.string() + " " + why +
-                                           "; messages go to standard error only") +
-                                 "\n");
+    WriteLine(STDERR_FILENO,
+              kSpeaker +
+                  spooler::PlainText("QDX_SIM_MESSAGES " + messagesFile.string() + " " + why +
+                                     "; messages go to standard error only") +
+                  "\n");
 }
 
 // Opened without waiting (a FIFO without a reader, a device) and kept only when it is a regular
@@ -69,7 +70,7 @@ void AppendLine(const std::filesystem::path& messagesFile, const std::string& li
 } // namespace
 
 void TellOperator(const std::filesystem::path& messagesFile, const std::string& text) {
-    const std::string line = PlainText(text) + '\n';
+    const std::string line = spooler::PlainText(text) + '\n';
     WriteLine(STDERR_FILENO, kSpeaker + line);
     if (!messagesFile.empty())
         AppendLine(messagesFile, line);

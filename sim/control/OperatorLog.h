@@ -12,7 +12,7 @@ namespace qdxsim {
 // One line, "qdx-virtual-printer: " and the text on standard error, the text alone in the file
 // (appended; created when missing, never through a symbolic link, never waited for: anything but a
 // regular file is refused, said once on standard error). Line breaks and tabs in the text become
-// spaces and other control characters a mark (base/PlainText.h), so a line is always one message
+// spaces and other control characters a mark (spooler/PlainText.h), so a line is always one message
 // and never steers the terminal. A file that cannot be written loses only its copy.
 void TellOperator(const std::filesystem::path& messagesFile, const std::string& text);
 

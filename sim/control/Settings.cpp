@@ -218,9 +218,17 @@ void ApplyMessages(const char* file, const SettingSources&, Settings& settings,
     ApplyAbsolutePath("QDX_SIM_MESSAGES", file, settings.messagesFile, problems);
 }
 
-void ApplyStopWaiting(const char* file, const SettingSources&, Settings& settings,
+// A list, so that the program's own file and one the operator named are both watched.
+void ApplyStopWaiting(const char* files, const SettingSources&, Settings& settings,
                       std::vector<std::string>& problems) {
-    ApplyAbsolutePath("QDX_SIM_STOP_WAITING", file, settings.stopWaitingFile, problems);
+    if (!files)
+        return;
+    for (const std::string& file : Split(files, ':')) {
+        std::filesystem::path path;
+        ApplyAbsolutePath("QDX_SIM_STOP_WAITING", file.c_str(), path, problems);
+        if (!path.empty())
+            settings.stopWaitingFiles.push_back(path);
+    }
 }
 
 void ApplyCupsServer(const char* server, const SettingSources&, Settings& settings,

@@ -32,8 +32,9 @@ struct Settings {
     std::string cupsServer; // CUPS_SERVER as the rest of the program sees it; "" for CUPS's default
     int jobSeconds = 120;   // QDX_SIM_JOB_SECONDS: how long a spooled card may take to print
     std::filesystem::path messagesFile; // QDX_SIM_MESSAGES: also receives what the operator is told
-    // QDX_SIM_STOP_WAITING: once a file is there, a spooled card waits for its scheduler no more
-    std::filesystem::path stopWaitingFile;
+    // QDX_SIM_STOP_WAITING: absolute paths separated by ':'; once a file is at any of them, a
+    // spooled card waits for its scheduler no more
+    std::vector<std::filesystem::path> stopWaitingFiles;
 };
 
 // Looks a variable up; nullptr when it is not set.

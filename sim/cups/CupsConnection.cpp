@@ -63,7 +63,9 @@ std::string WhyNoConnection(const char* server, int port) {
 } // namespace
 
 bool StopRequested(const SpoolTarget& target) {
-    return !target.stopFile.empty() && access(target.stopFile.c_str(), F_OK) == 0;
+    return std::any_of(
+        target.stopFiles.begin(), target.stopFiles.end(),
+        [](const std::filesystem::path& file) { return access(file.c_str(), F_OK) == 0; });
 }
 
 Scheduler::Scheduler(SpoolTarget target) : _target(std::move(target)) {

@@ -10,19 +10,20 @@
 #include <cups/cups.h>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qdxsim {
 
 using Clock = std::chrono::steady_clock;
 
 // A spooled printer's queue: its scheduler (CUPS_SERVER, "" for CUPS's own default), the queue
-// named by the printer's driver name, in UTF-8, how long any one answer may take, and the file
-// whose presence means the operator has stopped waiting ("" for none).
+// named by the printer's driver name, in UTF-8, how long any one answer may take, and the files
+// whose presence means the operator has stopped waiting (any one of them; none for no way to stop).
 struct SpoolTarget {
     std::string server;
     std::string queue;
     int answerSeconds = 30;
-    std::filesystem::path stopFile;
+    std::vector<std::filesystem::path> stopFiles;
 };
 
 // Whether the operator has stopped waiting on this target.

@@ -20,7 +20,7 @@ CancelOutcome Gone(Scheduler& scheduler, int jobId, const JobEvents& events,
 
 CancelOutcome CancelJobSurely(const SpoolTarget& target, int jobId, const JobEvents& events) {
     SpoolTarget unstoppable = target;
-    unstoppable.stopFile.clear();
+    unstoppable.stopFiles.clear();
     Scheduler scheduler(unstoppable);
     const Clock::time_point until = Clock::now() + std::chrono::seconds(kCancelSeconds);
     std::string why = "the scheduler did not answer";

@@ -2,13 +2,13 @@
 
 #include "base/Errors.h"
 #include "base/Latin1.h"
-#include "base/PlainText.h"
 #include "control/OperatorLog.h"
 #include "cups/CupsQueue.h"
 #include "cups/JobCancel.h"
 #include "cups/JobWatch.h"
 #include "delivery/CardOutput.h"
 #include "draw/CardPdf.h"
+#include "spooler/PlainText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,9 +74,9 @@ std::string WordsOf(const JobEnd& end) {
 std::string JobRecord(const std::string& queue, int jobId, const std::string& media,
                       const JobEnd& end) {
     return "queue=" + queue + "\njob=" + std::to_string(jobId) + "\nmedia=" + media +
-           "\nstate=" + end.state + "\nreasons=" + PlainText(end.reasons) +
-           "\njob-message=" + PlainText(end.jobMessage) +
-           "\nprinter-message=" + PlainText(end.printerMessage) + "\n";
+           "\nstate=" + end.state + "\nreasons=" + spooler::PlainText(end.reasons) +
+           "\njob-message=" + spooler::PlainText(end.jobMessage) +
+           "\nprinter-message=" + spooler::PlainText(end.printerMessage) + "\n";
 }
 
 } // namespace
@@ -84,11 +84,11 @@ std::string JobRecord(const std::string& queue, int jobId, const std::string& me
 SpooledDelivery::SpooledDelivery(const Settings& settings)
     : _outputDir(settings.outputDir), _server(settings.cupsServer),
       _jobSeconds(settings.jobSeconds), _messagesFile(settings.messagesFile),
-      _stopFile(settings.stopWaitingFile) {}
+      _stopFiles(settings.stopWaitingFiles) {}
 
 SpoolTarget SpooledDelivery::QueueOf(const std::string& printer) const {
     return SpoolTarget{_server, Latin1ToUtf8(printer), std::min(_jobSeconds, kMaxAnswerSeconds),
-                       _stopFile};
+                       _stopFiles};
 }
 
 int32_t SpooledDelivery::Told(const std::string& queue, int32_t code, const std::string& what,

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qdxsim {
 
@@ -43,7 +44,7 @@ private:
     std::string _server;
     int _jobSeconds;
     std::filesystem::path _messagesFile;
-    std::filesystem::path _stopFile;
+    std::vector<std::filesystem::path> _stopFiles;
 };
 
 } // namespace qdxsim

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -396,8 +397,9 @@ TEST_F(CommandLine, JsonLinesAllParse) {
               1);
 }
 
-// A second Ctrl-C also tells the virtual printer to stop waiting for a print scheduler (its
-// QDX_SIM_STOP_WAITING file): the card in hand ends as its printer lets it, and the run ends 130.
+// A second Ctrl-C also tells the virtual printer to stop waiting for a print scheduler (with a
+// QDX_SIM_STOP_WAITING file of the program's own): the card in hand ends as its printer lets it,
+// and the run ends 130. A file the operator's setting names is watched, never made or removed.
 TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
     const struct {
         const char* what;
@@ -419,11 +421,11 @@ TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
         {"SIGINT ignored at start", 3, 1, 2, true, 0, "Summary: 3 requests, 3 succeeded", 3},
     };
     TempDir stopping;
-    const fs::path stopWaiting = stopping.path() / "stop-waiting";
+    const fs::path stopWaiting = stopping.path() / "precious";
+    std::ofstream(stopWaiting.string()) << "the operator's own\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(out.path() / kPrinter.toStdString()); // the cards of this case alone
-        fs::remove(stopWaiting);
         settings = {{"QDX_SIM_DELAY_MS", "100"},
                     {"QDX_SIM_STOP_WAITING", QString::fromStdString(stopWaiting.string())}};
         const QStringList arguments = {"--printer", kPrinter,   "--front",
@@ -455,7 +457,7 @@ TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(c.summary)) << run.out.join('\n').toStdString();
         const bool stoppedWaiting = c.interrupts >= 2 && !c.startedWithSigintIgnored;
-        EXPECT_EQ(fs::exists(stopWaiting), stoppedWaiting);
+        EXPECT_EQ(ReadTextFile(stopWaiting), "the operator's own\n");
         EXPECT_EQ(run.err.count(QStringLiteral("Ctrl-C again: no longer waiting for the printer")),
                   stoppedWaiting ? 1 : 0)
             << run.err.toStdString();

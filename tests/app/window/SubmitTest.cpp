@@ -5,6 +5,7 @@
 #include "request/StopWaiting.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <future>
 
@@ -115,8 +116,9 @@ TEST_F(Window,
     QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton);
     EXPECT_EQ(Status(), TMainForm::StoppedWaitingText());
     EXPECT_TRUE(stop.Stopped());
-    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("QDX_SIM_STOP_WAITING")))
-        << "the virtual printer finds the file its setting names";
+    EXPECT_TRUE(QFile::exists(
+        qEnvironmentVariable("QDX_SIM_STOP_WAITING").split(QDir::listSeparator()).first()))
+        << "the virtual printer finds the file its setting names first";
     EXPECT_TRUE(form->isVisible());
     QTest::mouseClick(Get<QPushButton>("btnExit"), Qt::LeftButton); // a third time: nothing more
     EXPECT_EQ(Status(), TMainForm::StoppedWaitingText());

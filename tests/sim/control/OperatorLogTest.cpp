@@ -1,7 +1,7 @@
 // What the operator is told: one line per message on standard error and in the messages file.
 #include "control/OperatorLog.h"
 #include "SimTestSupport.h"
-#include "base/PlainText.h"
+#include "spooler/PlainText.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -181,8 +181,8 @@ TEST(OperatorLog, ACardsFolderIsOneMarkedLineInTheFileAlone) {
 // it is no letter, and nothing past the words' end is read as its rest.
 TEST(PlainText, ALetterCutShortByTheEndOfTheWordsIsNoLetter) {
     const std::string euro = "x\xe2\x82\xac";
-    EXPECT_EQ(qdxsim::PlainText(std::string_view(euro).substr(0, 3)), "x\xe2?");
+    EXPECT_EQ(spooler::PlainText(std::string_view(euro).substr(0, 3)), "x\xe2?");
     const std::string printer = "x\xf0\x9f\x96\xa8";
-    EXPECT_EQ(qdxsim::PlainText(std::string_view(printer).substr(0, 4)), "x\xf0??");
-    EXPECT_EQ(qdxsim::PlainText(printer), printer);
+    EXPECT_EQ(spooler::PlainText(std::string_view(printer).substr(0, 4)), "x\xf0??");
+    EXPECT_EQ(spooler::PlainText(printer), printer);
 }

@@ -39,7 +39,7 @@ TEST(ParseSettings, ValidValues) {
                               {"CUPS_SERVER", "/run/private/sock"},
                               {"QDX_SIM_JOB_SECONDS", "45"},
                               {"QDX_SIM_MESSAGES", "/run/bench/messages"},
-                              {"QDX_SIM_STOP_WAITING", "/run/bench/stop"}},
+                              {"QDX_SIM_STOP_WAITING", "/run/bench/stop:/tmp/own/stop"}},
                              problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(s.outputDir, "/data/cards");
@@ -59,8 +59,9 @@ TEST(ParseSettings, ValidValues) {
     EXPECT_EQ(s.cupsServer, "/run/private/sock");
     EXPECT_EQ(s.jobSeconds, 45);
     EXPECT_EQ(s.messagesFile, "/run/bench/messages");
-    EXPECT_EQ(s.stopWaitingFile, "/run/bench/stop");
-    EXPECT_TRUE(Parse({}, problems).stopWaitingFile.empty());
+    EXPECT_EQ(s.stopWaitingFiles,
+              (std::vector<std::filesystem::path>{"/run/bench/stop", "/tmp/own/stop"}));
+    EXPECT_TRUE(Parse({}, problems).stopWaitingFiles.empty());
     EXPECT_EQ(Parse({}, problems).jobSeconds, 120);
     EXPECT_TRUE(Parse({}, problems).messagesFile.empty());
     for (const int seconds : {1, 3600})
@@ -160,7 +161,7 @@ TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
         EXPECT_FALSE(s.spool);
         EXPECT_EQ(s.jobSeconds, 120);
         EXPECT_TRUE(s.messagesFile.empty());
-        EXPECT_TRUE(s.stopWaitingFile.empty());
+        EXPECT_TRUE(s.stopWaitingFiles.empty());
     }
     // A bad entry does not take the good ones with it.
     std::vector<std::string> problems;
@@ -168,6 +169,11 @@ TEST(ParseSettings, MalformedValuesAreReportedAndIgnored) {
     EXPECT_EQ(problems.size(), 1u);
     ASSERT_EQ(s.faults.size(), 1u);
     EXPECT_EQ(s.faults[0].function, "QDXCloseHandle");
+    // Nor a relative stop file the program's own beside it.
+    problems.clear();
+    EXPECT_EQ(Parse({{"QDX_SIM_STOP_WAITING", "stop:/tmp/own/stop"}}, problems).stopWaitingFiles,
+              (std::vector<std::filesystem::path>{"/tmp/own/stop"}));
+    EXPECT_EQ(problems.size(), 1u);
 }
 
 TEST(Settings, FaultsMakeTheNamedCallFail) {

@@ -1,12 +1,12 @@
 // Words from outside (a scheduler, a printer, an administrator's reason) on their way to a
 // terminal or a file: no byte of them may steer the terminal that shows them.
-#ifndef QDXSIM_PLAIN_TEXT_H
-#define QDXSIM_PLAIN_TEXT_H
+#ifndef SPOOLER_PLAIN_TEXT_H
+#define SPOOLER_PLAIN_TEXT_H
 
 #include <string>
 #include <string_view>
 
-namespace qdxsim {
+namespace spooler {
 
 // The mark a control character leaves.
 constexpr char kControlMark = '?';
@@ -72,6 +72,6 @@ inline std::string PlainText(std::string_view text) {
     return plain;
 }
 
-} // namespace qdxsim
+} // namespace spooler
 
 #endif
