@@ -4,6 +4,7 @@
 #include "cli/LinkedCardLibraries.h"
 #include "request/ProgramInfo.h"
 #include "window/HighDpi.h"
+#include "window/RuntimeFolder.h"
 #include "window/TMainForm.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
         return RunCommandLine(QCoreApplication::arguments(), LinkedCardLibraries());
     }
     EnableHighDpiScaling();
+    const auto runtimeFolder = OwnRuntimeFolderIfNone(); // outlives the application
     QApplication application(argc, argv);
     DescribeProgram();
     // Desktops match the window to its entry (and icon) by this name.

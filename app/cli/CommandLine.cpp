@@ -4,6 +4,7 @@
 #include "cli/Interrupt.h"
 #include "cli/PrinterMessages.h"
 #include "cli/RunReport.h"
+#include "cli/TerminalText.h"
 #include "cli/WayOut.h"
 #include "request/CardRequest.h"
 #include "request/LibraryVersions.h"
@@ -14,7 +15,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -55,22 +59,43 @@ QString QtOptionsHelp() {
     return text;
 }
 
+// With --json, a run that ends before any request still writes a JSON line: what ended it.
+void JsonError(bool json, int exitCode, const QString& message, const QString& wayOut) {
+    if (!json)
+        return;
+    QTextStream out(stdout);
+    Utf8(out) << TerminalJson(QJsonObject{{"event", "error"},
+                                          {"exitCode", exitCode},
+                                          {"message", message},
+                                          {"wayOut", QString(wayOut).remove(QRegularExpression(
+                                                         QStringLiteral("^qdx-test-bench: ")))}})
+              << '\n';
+}
+
 // Bad usage: what is wrong, then what helps (--help unless told).
-int Usage(const QString& message, const QString& wayOut = {}) {
+int Usage(bool json, const QString& message, const QString& wayOut = {}) {
+    JsonError(json, kBadUsage, message,
+              wayOut.isEmpty()
+                  ? QStringLiteral("Try '%1 --help'.").arg(QCoreApplication::applicationName())
+                  : wayOut);
     QTextStream err(stderr);
     Utf8(err);
-    err << QCoreApplication::applicationName() << ": " << message << '\n';
+    // The words may hold the user's and the spooler's (a queue's name).
+    err << QCoreApplication::applicationName() << ": " << TerminalText(message) << '\n';
     if (wayOut.isEmpty())
         err << "Try '" << QCoreApplication::applicationName() << " --help'.\n";
     else
-        err << wayOut << '\n';
+        err << TerminalText(wayOut) << '\n';
     return kBadUsage;
 }
 
-int SpoolerUnreachable() {
+int SpoolerUnreachable(bool json) {
+    JsonError(json, kStepFailed, ReadSpoolerListing().problem,
+              SpoolerWayOut(qEnvironmentVariable("CUPS_SERVER")));
     QTextStream err(stderr);
-    Utf8(err) << QCoreApplication::applicationName() << ": " << ReadSpoolerListing().problem << '\n'
-              << SpoolerWayOut(qEnvironmentVariable("CUPS_SERVER")) << '\n';
+    Utf8(err) << QCoreApplication::applicationName() << ": "
+              << TerminalText(ReadSpoolerListing().problem) << '\n'
+              << TerminalText(SpoolerWayOut(qEnvironmentVariable("CUPS_SERVER"))) << '\n';
     return kStepFailed;
 }
 
@@ -230,8 +255,12 @@ int RunCommandLine(const QStringList& arguments, CardLibraries libraries) {
                        "this run). The card's files are still written; the stripe fails there."));
     parser.addOptions({printer, front, back, check, repeat, json, listPrinters, versions, spool});
 
-    if (!parser.parse(WithoutQtOptions(arguments)))
-        return Usage(parser.errorText());
+    // Known before the arguments are, so that a script's JSON lines tell bad usage too.
+    const bool parsed = parser.parse(WithoutQtOptions(arguments));
+    const bool wantsJson =
+        parsed ? parser.isSet(json) : arguments.contains(QStringLiteral("--json"));
+    if (!parsed)
+        return Usage(wantsJson, parser.errorText());
     QTextStream out(stdout);
     Utf8(out);
     if (parser.isSet(help)) {
@@ -248,22 +277,23 @@ int RunCommandLine(const QStringList& arguments, CardLibraries libraries) {
         return Written(out);
     }
     if (const QString missing = MissingValue(parser, {printer, repeat}); !missing.isEmpty())
-        return Usage(missing);
+        return Usage(wantsJson, missing);
     if (!parser.positionalArguments().isEmpty())
         return Usage(
+            wantsJson,
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     if (parser.isSet(spool))
         qputenv("QDX_SIM_SPOOL", "1"); // read by the virtual printer at each call
     if (parser.isSet(listPrinters)) {
         if (!ReadSpoolerListing().problem.isEmpty())
-            return SpoolerUnreachable();
+            return SpoolerUnreachable(wantsJson);
         const QStringList names = SortedPrinterNames(SpoolerPrinterNames());
         if (names.isEmpty())
             QTextStream(stderr) << QCoreApplication::applicationName()
                                 << ": the spooler lists no printers\n"
-                                << NoSuchPrinterWayOut() << '\n';
+                                << NoPrintersWayOut() << '\n';
         for (const QString& name : names)
-            out << name << '\n';
+            out << TerminalText(name) << '\n';
         return Written(out);
     }
     if (parser.isSet(versions)) {
@@ -272,35 +302,42 @@ int RunCommandLine(const QStringList& arguments, CardLibraries libraries) {
         return Written(out);
     }
     if (!parser.isSet(printer))
-        return Usage(QStringLiteral("--printer NAME is needed to run a request"));
+        return Usage(wantsJson, QStringLiteral("--printer NAME is needed to run a request"));
     int total = 1;
     if (parser.isSet(repeat)) {
         bool number = false;
-        total = parser.value(repeat).toInt(&number);
-        if (!number || total < 1)
-            return Usage(QStringLiteral("--repeat needs a whole number of at least 1, not '%1'")
+        const qlonglong asked = parser.value(repeat).toLongLong(&number);
+        if (!number || asked < 1 || asked > std::numeric_limits<int>::max())
+            return Usage(wantsJson,
+                         QStringLiteral("--repeat needs a whole number from 1 to %1, not '%2'")
+                             .arg(std::numeric_limits<int>::max())
                              .arg(parser.value(repeat)));
+        total = static_cast<int>(asked);
     }
     // A run that does nothing must not read as a card that passed.
     if (parser.isSet(back) && !parser.isSet(front))
-        return Usage(QStringLiteral("--back prints the back of a card with a front: add --front"));
+        return Usage(wantsJson,
+                     QStringLiteral("--back prints the back of a card with a front: add --front"));
     if (!parser.isSet(front) && !parser.isSet(check))
-        return Usage(QStringLiteral("nothing to do: add --front to print a card, --check to encode "
+        return Usage(wantsJson,
+                     QStringLiteral("nothing to do: add --front to print a card, --check to encode "
                                     "and verify its stripe, or both"));
 
     if (!ReadSpoolerListing().problem.isEmpty())
-        return SpoolerUnreachable(); // not the caller's mistake: no usage code
+        return SpoolerUnreachable(wantsJson); // not the caller's mistake: no usage code
     RequestOptions options;
     const QStringList known = SortedPrinterNames(SpoolerPrinterNames());
     options.printer = SpoolerSpelling(known, parser.value(printer));
-    if (options.printer.isEmpty()) {
-        return Usage(known.isEmpty()
-                         ? QStringLiteral("no printer named '%1': the spooler lists no printers")
-                               .arg(parser.value(printer))
-                         : QStringLiteral("no printer named '%1'; the spooler's printers are: %2")
-                               .arg(parser.value(printer), known.join(QStringLiteral(", "))),
-                     NoSuchPrinterWayOut());
-    }
+    if (options.printer.isEmpty() && known.isEmpty())
+        return Usage(wantsJson,
+                     QStringLiteral("no printer named '%1': the spooler lists no printers")
+                         .arg(parser.value(printer)),
+                     NoPrintersWayOut());
+    if (options.printer.isEmpty())
+        return Usage(wantsJson,
+                     QStringLiteral("no printer named '%1'; the spooler's printers are: %2")
+                         .arg(parser.value(printer), known.join(QStringLiteral(", "))),
+                     NoSuchPrinterWayOut(NearPrinterName(known, parser.value(printer))));
     options.ticked = TickedFrom(parser.isSet(front), parser.isSet(back), parser.isSet(check));
 
     return RunRequests(options, total, parser.isSet(json),

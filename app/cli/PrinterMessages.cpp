@@ -13,20 +13,24 @@ const QByteArray kCardFolderLine = QByteArrayLiteral("card-folder\t");
 
 } // namespace
 
-PrinterMessages::PrinterMessages() {
-    _path = qEnvironmentVariable(kMessagesVariable);
-    if (!_path.isEmpty()) {
-        _read = QFileInfo(_path).size();
+PrinterMessages::PrinterMessages() : _callers(qEnvironmentVariable(kMessagesVariable)) {
+    if (!_folder.isValid()) {
+        // Nothing of its own to collect into: the caller's file is read from its present end.
+        _path = _callers;
+        _callers.clear();
+        _read = _path.isEmpty() ? 0 : QFileInfo(_path).size();
         return;
     }
-    if (!_folder.isValid())
-        return; // nothing to collect into; the words still reach standard error
     _path = _folder.filePath(QStringLiteral("printer-messages.txt"));
     // The virtual printer reads it at each call.
     qputenv(kMessagesVariable, QFile::encodeName(_path));
 }
 
-PrinterNews PrinterMessages::TakeNew() {
+PrinterMessages::~PrinterMessages() {
+    Relay(TakeWholeLines());
+}
+
+QByteArray PrinterMessages::TakeWholeLines() {
     QFile file(_path);
     if (_path.isEmpty() || !file.open(QIODevice::ReadOnly) || !file.seek(_read))
         return {};
@@ -35,8 +39,32 @@ PrinterNews PrinterMessages::TakeNew() {
     if (end < 0)
         return {}; // a line still being written waits for the next request
     _read += end + 1;
+    return bytes.left(end + 1);
+}
+
+void PrinterMessages::Relay(const QByteArray& lines) const {
+    if (_callers.isEmpty() || lines.isEmpty())
+        return;
+    // As the virtual printer writes it: a regular file, never through a symbolic link, the
+    // owner's alone when made, and all the lines in one appending write.
+    const QFileInfo callers(_callers);
+    if (callers.isSymLink() || (callers.exists() && !callers.isFile()))
+        return;
+    QFile file(_callers);
+    if (!file.open(QIODevice::Append | QIODevice::Unbuffered))
+        return;
+    if (!callers.exists())
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(lines);
+}
+
+PrinterNews PrinterMessages::TakeNew() {
+    const QByteArray lines = TakeWholeLines();
+    Relay(lines);
     PrinterNews news;
-    for (const QByteArray& line : bytes.left(end).split('\n')) {
+    if (lines.isEmpty())
+        return news;
+    for (const QByteArray& line : lines.chopped(1).split('\n')) {
         if (line.startsWith(kCardFolderLine))
             news.cardFolders << QString::fromUtf8(
                 QByteArray::fromPercentEncoding(line.mid(kCardFolderLine.size())));

@@ -17,16 +17,24 @@ struct PrinterNews {
 
 class PrinterMessages {
 public:
-    // Points QDX_SIM_MESSAGES at a private file for this run, unless the caller named a file
-    // already: then that file is read from its present end.
+    // Points QDX_SIM_MESSAGES at a private file for this run. A file the caller named (which other
+    // benches may share) still gets every line, relayed whole after each request: the run reads
+    // only its own printer's lines, never another bench's.
     PrinterMessages();
+    ~PrinterMessages(); // relays what is left
+    PrinterMessages(const PrinterMessages&) = delete;
+    PrinterMessages& operator=(const PrinterMessages&) = delete;
 
     // What the whole lines written since the last call tell.
     PrinterNews TakeNew();
 
 private:
+    QByteArray TakeWholeLines();
+    void Relay(const QByteArray& lines) const;
+
     QTemporaryDir _folder;
     QString _path;
+    QString _callers; // the file the caller named, or empty
     qint64 _read = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "cli/RunReport.h"
 
+#include "cli/TerminalText.h"
+
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,7 +152,7 @@ void RunReport::Explain(const QStringList& lines) {
     if (redraw)
         ClearProgress();
     for (const QString& line : lines)
-        _err << line << '\n';
+        _err << TerminalText(line) << '\n';
     _err.flush();
     if (redraw)
         DrawProgress();
@@ -222,16 +224,20 @@ QString RunReport::OutputLossReason() const {
 }
 
 void RunReport::Line(const QJsonObject& object) {
-    Line(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    Write(TerminalJson(object));
 }
 
 void RunReport::Line(const QString& text) {
+    Write(TerminalText(text));
+}
+
+void RunReport::Write(const QString& line) {
     const bool redraw = _linesShareIt && !_progressText.isEmpty();
     if (redraw) {
         ClearProgress(); // the line takes the progress line's place, which moves below it
         _err.flush();
     }
-    _out << text << '\n';
+    _out << line << '\n';
     _out.flush();
     if (redraw)
         DrawProgress();

@@ -69,6 +69,7 @@ public:
 private:
     void Line(const QJsonObject& object);
     void Line(const QString& text);
+    void Write(const QString& line); // a line made safe already
     void DrawProgress();
     void ClearProgress();
 

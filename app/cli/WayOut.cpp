@@ -126,7 +126,28 @@ QString Filled(const QString& text, const QString& first, const QString& second)
     return filled;
 }
 
+// The entry of QDX_SIM_FAIL ("Function=code" or "Function=code@n") that asks for this code, or
+// empty.
+QString InjectedEntry(int code, const QString& injected) {
+    for (const QString& entry : injected.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const int asked = entry.section(QLatin1Char('='), 1)
+                              .section(QLatin1Char('@'), 0, 0)
+                              .trimmed()
+                              .toInt(&number);
+        if (number && asked == code)
+            return entry.trimmed();
+    }
+    return {};
+}
+
 QString VirtualPrinterLine(int code, const FailureContext& context) {
+    if (const QString entry = InjectedEntry(code, context.injected); !entry.isEmpty())
+        return Line(QStringLiteral("code %1 was asked for by the setting QDX_SIM_FAIL (%2): the "
+                                   "virtual printer failed the call on purpose; take that entry "
+                                   "out of QDX_SIM_FAIL, or unset it")
+                        .arg(code)
+                        .arg(entry));
     const auto known = VirtualPrinterCodes().find(code);
     if (known == VirtualPrinterCodes().end())
         return Line(QStringLiteral("code %1 is not one of the virtual printer's own; "
@@ -183,6 +204,7 @@ FailureContext CurrentFailureContext(CardLibraries libraries, const QString& pri
     context.printer = printer;
     context.spooled = qEnvironmentVariable("QDX_SIM_SPOOL") == QLatin1String("1");
     context.pictureFolder = QString::fromStdU16String(PictureFolder());
+    context.injected = qEnvironmentVariable("QDX_SIM_FAIL");
     return context;
 }
 
@@ -228,7 +250,15 @@ QString SpoolerWayOut(const QString& cupsServer) {
                                "DIR Virtual_Card_Printer, then export CUPS_SERVER=DIR/sock"));
 }
 
-QString NoSuchPrinterWayOut() {
+QString NoSuchPrinterWayOut(const QString& nearName) {
+    if (!nearName.isEmpty())
+        return Line(
+            QStringLiteral("did you mean %1? (--printer %2)").arg(nearName, ShellWord(nearName)));
+    return Line(QStringLiteral("give one of those names to --printer (--list-printers lists "
+                               "them), or make a queue (lpadmin -p NAME -E -v DEVICE-URI)"));
+}
+
+QString NoPrintersWayOut() {
     return Line(QStringLiteral("requests run on the spooler's printers; make a queue (lpadmin -p "
                                "NAME -E -v DEVICE-URI), or in the source tree run scripts/run, "
                                "which starts a private scheduler with Virtual_Card_Printer"));

@@ -20,6 +20,7 @@ struct FailureContext {
     QString printer;       // the printer (queue) the request ran on, as the spooler spells it
     bool spooled = false;  // the virtual printer hands cards to CUPS (QDX_SIM_SPOOL=1 or --spool)
     QString pictureFolder; // where the sample picture is read from
+    QString injected;      // QDX_SIM_FAIL: the calls the virtual printer is told to fail
 };
 
 // The context of this run, from its environment.
@@ -33,8 +34,12 @@ QStringList WaysOut(const RequestOutcome& outcome, const FailureContext& context
 // After "cannot reach the print spooler": how to get one, or what CUPS_SERVER names.
 QString SpoolerWayOut(const QString& cupsServer);
 
-// After a spooler that lists no printer, or none of the name asked for.
-QString NoSuchPrinterWayOut();
+// After a spooler that lists no printer: how to get one.
+QString NoPrintersWayOut();
+
+// After a name the spooler does not list, among the printers it does: the near name it was likely
+// meant as, when there is one.
+QString NoSuchPrinterWayOut(const QString& nearName);
 
 // A name as a shell takes it: as it is when nothing in it is special, in single quotes otherwise.
 QString ShellWord(const QString& word);

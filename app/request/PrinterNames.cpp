@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <vector>
 
 #ifndef _WIN32
 #include <cerrno>
@@ -142,4 +143,42 @@ QString SpoolerSpelling(const QStringList& names, const QString& name) {
             return listed;
     }
     return {};
+}
+
+namespace {
+
+// Letters changed, added or left out between the two, case aside.
+int EditDistance(const QString& a, const QString& b) {
+    const QString x = a.toCaseFolded();
+    const QString y = b.toCaseFolded();
+    std::vector<int> row(static_cast<size_t>(y.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = static_cast<int>(j);
+    for (int i = 1; i <= x.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= y.size(); ++j) {
+            const auto at = static_cast<size_t>(j);
+            const int replaced = diagonal + (x[i - 1] == y[j - 1] ? 0 : 1);
+            diagonal = row[at];
+            row[at] = std::min({replaced, row[at] + 1, row[at - 1] + 1});
+        }
+    }
+    return row.back();
+}
+
+} // namespace
+
+QString NearPrinterName(const QStringList& names, const QString& name) {
+    constexpr int kNearest = 2;
+    QString nearest;
+    int best = kNearest + 1;
+    for (const QString& listed : names) {
+        const int distance = EditDistance(listed, name);
+        if (distance < best) {
+            best = distance;
+            nearest = listed;
+        }
+    }
+    return nearest;
 }

@@ -26,7 +26,12 @@ QStringList SpoolerPrinterNames();
 QStringList SortedPrinterNames(QStringList names);
 
 // The spooler's spelling of a printer name given in any case, as CUPS does not tell queue names
-// apart by case; empty when no such printer is listed.
+// apart by case: the name spelled exactly when it is listed (another spooler may list names that
+// differ only in case), else the first listed in another case; empty when none is.
 QString SpoolerSpelling(const QStringList& names, const QString& name);
+
+// The listed name a misspelled one was most likely meant as: the nearest within two letters
+// changed, added or left out (case aside), the first of the nearest; empty when none is that near.
+QString NearPrinterName(const QStringList& names, const QString& name);
 
 #endif

@@ -6,6 +6,13 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+#endif
+
 namespace spooler {
 
 // The mark a control character leaves.
@@ -37,6 +44,18 @@ inline size_t Utf8Length(std::string_view text, size_t i) {
     }
     return length;
 }
+
+#ifndef _WIN32
+// The locale's name the environment asks for the character type, as setlocale(LC_CTYPE, "") reads.
+inline std::string_view WantedLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return "C";
+}
+#endif
 
 } // namespace plain_text
 
@@ -70,6 +89,71 @@ inline std::string PlainText(std::string_view text) {
         }
     }
     return plain;
+}
+
+// What a terminal takes the bytes it is shown for: UTF-8, or one byte per character (Latin-1 and
+// its kin), where every byte 0x80 to 0x9F is a control, the continuation bytes of UTF-8 included.
+enum class Charset { Utf8, OneBytePerCharacter };
+
+// The text as PlainText makes it, and for a terminal of one byte per character each character
+// beyond ASCII (a UTF-8 sequence, or a lone byte) marked too: no byte beyond ASCII is left that it
+// could read as a control.
+inline std::string PlainText(std::string_view text, Charset charset) {
+    std::string plain = PlainText(text);
+    if (charset == Charset::Utf8)
+        return plain;
+    std::string ascii;
+    ascii.reserve(plain.size());
+    for (size_t i = 0; i < plain.size();) {
+        const auto c = static_cast<unsigned char>(plain[i]);
+        if (c < 0x80) {
+            ascii.push_back(static_cast<char>(c));
+            ++i;
+        } else {
+            ascii.push_back(kControlMark);
+            const size_t length = plain_text::Utf8Length(plain, i);
+            i += length > 0 ? length : 1;
+        }
+    }
+    return ascii;
+}
+
+// A locale's codeset as nl_langinfo(CODESET) names it ("UTF-8", "ISO-8859-1", "ANSI_X3.4-1968" for
+// C's): anything but UTF-8, C's ASCII included, is one byte per character.
+inline Charset CharsetOf(const char* codeset) {
+    if (codeset == nullptr)
+        return Charset::OneBytePerCharacter;
+#ifdef _WIN32
+    const bool utf8 = _stricmp(codeset, "UTF-8") == 0 || _stricmp(codeset, "UTF8") == 0;
+#else
+    const bool utf8 = strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
+#endif
+    return utf8 ? Charset::Utf8 : Charset::OneBytePerCharacter;
+}
+
+// A locale's name ("nl_NL.UTF-8", "nl_NL.ISO-8859-1@euro", "C"): the codeset after its dot.
+inline Charset CharsetOfLocaleName(std::string_view name) {
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos)
+        return Charset::OneBytePerCharacter;
+    const std::string codeset(name.substr(dot + 1, name.find('@', dot) - dot - 1));
+    return CharsetOf(codeset.c_str());
+}
+
+// The charset of the locale the environment asks for (LC_ALL, LC_CTYPE, LANG), which the terminal
+// showing the words reads, whether or not the program set its own locale from it. Windows' console
+// program writes UTF-8.
+inline Charset TerminalCharset() {
+#ifdef _WIN32
+    return Charset::Utf8;
+#else
+    const locale_t wanted = newlocale(LC_CTYPE_MASK, "", nullptr);
+    if (wanted == nullptr) // not installed here: its name says the charset ("nl_NL.UTF-8")
+        return CharsetOfLocaleName(plain_text::WantedLocaleName());
+    const Charset charset = CharsetOf(nl_langinfo_l(CODESET, wanted));
+    freelocale(wanted);
+    return charset;
+#endif
 }
 
 } // namespace spooler

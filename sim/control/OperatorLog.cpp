@@ -35,7 +35,8 @@ void SayRefusedOnce(const std::filesystem::path& messagesFile, const std::string
     WriteLine(STDERR_FILENO,
               kSpeaker +
                   spooler::PlainText("QDX_SIM_MESSAGES " + messagesFile.string() + " " + why +
-                                     "; messages go to standard error only") +
+                                         "; messages go to standard error only",
+                                     spooler::TerminalCharset()) +
                   "\n");
 }
 
@@ -70,10 +71,11 @@ void AppendLine(const std::filesystem::path& messagesFile, const std::string& li
 } // namespace
 
 void TellOperator(const std::filesystem::path& messagesFile, const std::string& text) {
-    const std::string line = spooler::PlainText(text) + '\n';
-    WriteLine(STDERR_FILENO, kSpeaker + line);
+    // The file is read as UTF-8 (the command line's JSON); the terminal in its locale's charset.
+    WriteLine(STDERR_FILENO,
+              kSpeaker + spooler::PlainText(text, spooler::TerminalCharset()) + '\n');
     if (!messagesFile.empty())
-        AppendLine(messagesFile, line);
+        AppendLine(messagesFile, spooler::PlainText(text) + '\n');
 }
 
 void TellCardFolder(const std::filesystem::path& messagesFile,

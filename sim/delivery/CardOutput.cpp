@@ -168,9 +168,16 @@ WrittenCard WriteCard(const fs::path& outputDir, const std::string& printerName,
     if (outputDir.empty()) // nothing may land in the working folder instead
         return {{}, "there is no output folder (QDX_SIM_OUTPUT unset, and no home folder)"};
     std::error_code ec;
-    fs::create_directories(outputDir, ec);
-    if (!fs::is_directory(outputDir, ec))
-        return {{}, "cannot make the output folder " + outputDir.string() + ": " + ec.message()};
+    std::error_code made;
+    fs::create_directories(outputDir, made);
+    if (!fs::is_directory(outputDir, ec)) {
+        // The reason is the making's: asking afterwards says only "Success".
+        if (fs::exists(outputDir, ec))
+            return {{}, "the output folder " + outputDir.string() + " is not a folder"};
+        return {{},
+                "cannot make the output folder " + outputDir.string() + ": " +
+                    (made ? made : ec).message()};
+    }
     const fs::path printerDir = outputDir / SafePathComponent(printerName);
     fs::create_directory(printerDir, ec);
     if (ec)

@@ -73,8 +73,9 @@ std::string WordsOf(const JobEnd& end) {
 
 std::string JobRecord(const std::string& queue, int jobId, const std::string& media,
                       const JobEnd& end) {
-    return "queue=" + queue + "\njob=" + std::to_string(jobId) + "\nmedia=" + media +
-           "\nstate=" + end.state + "\nreasons=" + spooler::PlainText(end.reasons) +
+    return "queue=" + spooler::PlainText(queue) + "\njob=" + std::to_string(jobId) +
+           "\nmedia=" + spooler::PlainText(media) + "\nstate=" + end.state +
+           "\nreasons=" + spooler::PlainText(end.reasons) +
            "\njob-message=" + spooler::PlainText(end.jobMessage) +
            "\nprinter-message=" + spooler::PlainText(end.printerMessage) + "\n";
 }

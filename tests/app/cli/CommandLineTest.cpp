@@ -146,6 +146,13 @@ TEST_F(CommandLine, BadUsageSaysWhatIsWrong) {
          "no printer named 'No_Such_Queue'; the spooler's printers are: Alpha_Queue, "
          "Virtual_Card_Printer, zeta_queue"},
         {{"--printer", kPrinter, "--repeat", "0"}, "--repeat needs a whole number"},
+        {{"--printer", kPrinter, "--repeat", "2147483648"},
+         "--repeat needs a whole number from 1 to 2147483647, not '2147483648'"},
+        {{"--printer", kPrinter, "--repeat", "99999999999999999999"},
+         "--repeat needs a whole number from 1 to 2147483647, not '99999999999999999999'"},
+        {{"--printer", "Virtual_Card_Priner", "--front"},
+         "zeta_queue\nqdx-test-bench: did you mean Virtual_Card_Printer? (--printer "
+         "Virtual_Card_Printer)\n"},
         {{"--printer", kPrinter, "extra"}, "unexpected argument 'extra'"},
         // An option's value left out: the next option is not taken for it.
         {{"--printer", "--front"}, "--printer needs a value (NAME), not the option '--front'"},
@@ -265,7 +272,6 @@ TEST_F(CommandLine, SpoolHandsTheCardToTheQueueForThatRunOnly) {
 TEST_F(CommandLine, EachFailureIsFollowedByItsMeaningAndWayOutOnStandardError) {
     ASSERT_TRUE(spooler->Run("cupsdisable", "zeta_queue"));
     ASSERT_TRUE(spooler->Run("cupsreject", "Alpha_Queue"));
-    const QString pictureFolder = QFileInfo(QStringLiteral(QDX_PROGRAM)).absolutePath();
     const struct {
         const char* what;
         QStringList arguments;
@@ -289,17 +295,17 @@ TEST_F(CommandLine, EachFailureIsFollowedByItsMeaningAndWayOutOnStandardError) {
          {},
          "qdx-test-bench: code 116: a spooled printer's magnetic stripe cannot be reached",
          "Mag Error: Encoded vs. Read; Front must be checked for printing"},
-        {"the picture",
+        // A failure the setting asked for names the setting, not the picture.
+        {"the picture, failed on purpose",
          {"--printer", kPrinter, "--front"},
          "QDXGDIDrawImageRect=204",
-         "qdx-test-bench: code 204: the sample picture is missing, unreadable or too large; put "
-         "Pelko.bmp back beside the program, in " +
-             pictureFolder,
+         "qdx-test-bench: code 204 was asked for by the setting QDX_SIM_FAIL "
+         "(QDXGDIDrawImageRect=204): the virtual printer failed the call on purpose",
          "Printing DrawImage Error: 204"},
-        {"a code of no table",
+        {"a code of no table, failed on purpose",
          {"--printer", kPrinter, "--front", "--json"},
          "QDXGetHandle=-4",
-         "qdx-test-bench: code -4 is not one of the virtual printer's own",
+         "qdx-test-bench: code -4 was asked for by the setting QDX_SIM_FAIL (QDXGetHandle=-4)",
          "Mag Encoder Open Error: -4"},
     };
     for (const auto& c : cases) {
@@ -708,4 +714,55 @@ TEST_F(CommandLine, OnATerminalTheProgressLineStaysTheLastLine) {
     EXPECT_EQ(terminal.compare(at - clear.size(), clear.size(), clear), 0) << terminal;
     const size_t end = terminal.find('\n', at);
     EXPECT_EQ(terminal.compare(end + 1, clear.size() + 13, clear + "1/3 requests,"), 0) << terminal;
+}
+
+// A queue's name and an administrator's reason are the spooler's words: none of their bytes
+// steers the terminal, in the printer list, the "no printer named" line, a way out or the virtual
+// printer's line; in a locale of one byte per character (where UTF-8's bytes 0x80 to 0x9F are
+// controls) nothing beyond ASCII reaches it at all.
+TEST_F(CommandLine, TheSpoolersWordsNeverSteerTheTerminal) {
+    const std::string evil = "Evil\xc2\x9b"
+                             "2J_\xc3\x9b";
+    TempDir spool;
+    const PrivateScheduler scheduler{spool.path() / "cups", {evil}};
+    ASSERT_TRUE(scheduler.started());
+    ASSERT_TRUE(scheduler.Run("cupsdisable", evil,
+                              "maintenance \xc3\x9b"
+                              "2J\x1b[31m"));
+    const QString name = QString::fromStdString(evil);
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QString shown; // in a UTF-8 locale
+    } cases[] = {
+        {{"--list-printers"}, 0, QStringLiteral(u"Evil?2J_\u00db")},
+        {{"--printer", "Evil", "--front"}, 2, QStringLiteral(u"printers are: Evil?2J_\u00db")},
+        {{"--printer", name, "--front", "--spool"},
+         1,
+         QStringLiteral(u"code 112: the queue 'Evil?2J_\u00db' is stopped")},
+    };
+    const auto steers = [](const QString& text, bool oneByte) {
+        return std::any_of(text.begin(), text.end(), [&](QChar c) {
+            const char16_t u = c.unicode();
+            return u == 0x1b || (u >= 0x7f && u <= 0x9f) || (oneByte && u >= 0x80);
+        });
+    };
+    for (const auto& c : cases) {
+        for (const char* locale : {"C.UTF-8", "nl_NL.ISO-8859-1"}) {
+            const bool oneByte = locale != std::string("C.UTF-8");
+            SCOPED_TRACE(c.arguments.join(' ').toStdString() + " in " + locale);
+            settings = {{"CUPS_SERVER", QString::fromStdString(scheduler.socket())},
+                        {"LANG", locale},
+                        {"LC_ALL", ""}};
+            const Ran run = Program(c.arguments);
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+            const QString all = run.out.join('\n') + '\n' + run.err;
+            EXPECT_FALSE(steers(all, oneByte)) << all.toStdString();
+            if (!oneByte)
+                EXPECT_TRUE(all.contains(c.shown)) << all.toStdString();
+            else
+                EXPECT_TRUE(all.contains(QString(c.shown).replace(QChar(0xdb), '?')))
+                    << all.toStdString();
+        }
+    }
 }

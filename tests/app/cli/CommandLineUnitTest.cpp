@@ -4,9 +4,14 @@
 #include "cli/CommandLine.h"
 #include "cli/PrinterMessages.h"
 #include "cli/RunReport.h"
+#include "cli/TerminalText.h"
+#include "request/PrinterNames.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(CommandLineArguments, OnlyTheProgramsOwnOptionsSelectTheCommandLine) {
     const struct {
@@ -208,11 +213,51 @@ TEST(PrinterMessagesTest, EachRequestGetsTheWholeLinesWrittenMeanwhile) {
               (QStringList{"Card: second (120)", "\u0141\u00f3d\u017a_1: third"}));
     EXPECT_EQ(messages.TakeNew().messages, QStringList());
 
-    // A file the caller named is read from where it ended when the run began.
-    PrinterMessages named;
-    EXPECT_EQ(qEnvironmentVariable("QDX_SIM_MESSAGES"), path);
-    append("Card: fourth\n");
-    EXPECT_EQ(named.TakeNew().messages, QStringList{"Card: fourth"});
+    qunsetenv("QDX_SIM_MESSAGES");
+}
+
+// Two benches given one messages file: each takes only what its own printer told, and the shared
+// file still gets every line, whole, after what it held.
+TEST(PrinterMessagesTest, BenchesSharingAMessagesFileEachReadOnlyTheirOwnLines) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shared = folder.filePath("shared.txt");
+    {
+        QFile file(shared);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("before the runs\n");
+    }
+    // Each bench is a process of its own: each finds the caller's setting when it starts.
+    qputenv("QDX_SIM_MESSAGES", QFile::encodeName(shared));
+    auto first = std::make_unique<PrinterMessages>();
+    const QString firstsOwn = qEnvironmentVariable("QDX_SIM_MESSAGES");
+    qputenv("QDX_SIM_MESSAGES", QFile::encodeName(shared));
+    PrinterMessages second;
+    const QString secondsOwn = qEnvironmentVariable("QDX_SIM_MESSAGES");
+    ASSERT_NE(firstsOwn, shared);
+    ASSERT_NE(secondsOwn, shared);
+    ASSERT_NE(firstsOwn, secondsOwn);
+    const auto append = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(bytes);
+    };
+    append(firstsOwn, "first: card 1\ncard-folder\t/cards/first/1\n");
+    append(secondsOwn, "second: card 1\ncard-folder\t/cards/second/1\nsecond: half");
+    const PrinterNews firstNews = first->TakeNew();
+    const PrinterNews secondNews = second.TakeNew();
+    EXPECT_EQ(firstNews.messages, QStringList{"first: card 1"});
+    EXPECT_EQ(firstNews.cardFolders, QStringList{"/cards/first/1"});
+    EXPECT_EQ(secondNews.messages, QStringList{"second: card 1"});
+    EXPECT_EQ(secondNews.cardFolders, QStringList{"/cards/second/1"});
+    append(firstsOwn, "first: at the close\n");
+    first.reset(); // what came after the last request is relayed too
+    QFile file(shared);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "before the runs\n"
+                              "first: card 1\ncard-folder\t/cards/first/1\n"
+                              "second: card 1\ncard-folder\t/cards/second/1\n"
+                              "first: at the close\n");
     qunsetenv("QDX_SIM_MESSAGES");
 }
 
@@ -232,4 +277,65 @@ TEST(PrinterMessagesTest, TheCardsFolderIsToldApartFromTheMessagesAndDecoded) {
     EXPECT_EQ(news.cardFolders,
               (QStringList{"/cards/50% off/Card/1", QStringLiteral(u"/cards/a\nb/\u00e4")}));
     qunsetenv("QDX_SIM_MESSAGES");
+}
+
+// Whatever the spooler's words hold, a line the command line writes steers no terminal: text is
+// marked as the virtual printer marks it, and JSON escapes what a terminal could take for a control
+// while the words stay whole for the script that reads them.
+TEST(TerminalTextTest, OutsideWordsNeverReachTheTerminalAsControls) {
+    using spooler::Charset;
+    const QString words = QStringLiteral(u"Evil\u009b2J \u00db\u001b[31m\u007f");
+    const struct {
+        Charset charset;
+        QString text;
+        QString json;
+    } cases[] = {
+        {Charset::Utf8, QStringLiteral(u"Evil?2J \u00db?[31m?"),
+         QStringLiteral(u"{\"text\":\"Evil\\u009b2J \u00db\\u001b[31m\\u007f\"}")},
+        {Charset::OneBytePerCharacter, QStringLiteral("Evil?2J ??[31m?"),
+         QStringLiteral("{\"text\":\"Evil\\u009b2J \\u00db\\u001b[31m\\u007f\"}")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.charset));
+        EXPECT_EQ(TerminalText(words, c.charset), c.text);
+        const QString json = TerminalJson(QJsonObject{{"text", words}}, c.charset);
+        EXPECT_EQ(json, c.json);
+        EXPECT_EQ(QJsonDocument::fromJson(json.toUtf8()).object().value("text").toString(), words)
+            << "the words, lost by none of it";
+    }
+    // Beyond the basic plane a letter is two escapes, as JSON writes it.
+    EXPECT_EQ(TerminalJson(QJsonObject{{"t", QStringLiteral(u"\U0001F5A8")}},
+                           Charset::OneBytePerCharacter),
+              "{\"t\":\"\\ud83d\\udda8\"}");
+}
+
+// Which listed printer a --printer name means: the exact spelling first (a spooler may list names
+// that differ only in case), any case otherwise; and for a misspelled one, the near name to offer.
+TEST(PrinterNameMatching, TheExactSpellingWinsAndANearNameIsOffered) {
+    const QStringList pair = {"card_a", "Card_A", "CARD_A"};
+    const struct {
+        QString given;
+        QString spelling;
+    } spellings[] = {
+        {"Card_A", "Card_A"}, {"CARD_A", "CARD_A"},
+        {"card_a", "card_a"}, {"cArD_a", "card_a"}, // none exact: the first listed
+        {"Card_B", ""},       {"", ""},
+    };
+    for (const auto& c : spellings)
+        EXPECT_EQ(SpoolerSpelling(pair, c.given), c.spelling) << c.given.toStdString();
+
+    const QStringList names = {"Alpha_Queue", "Virtual_Card_Printer", "zeta_queue"};
+    const struct {
+        QString given;
+        QString near;
+    } nears[] = {
+        {"Virtual_Card_Priner", "Virtual_Card_Printer"},  // a letter left out
+        {"virtual-card-printer", "Virtual_Card_Printer"}, // two changed, case aside
+        {"Virtual_Card", ""},                             // too far
+        {"zeta_queu3", "zeta_queue"},
+        {"beta_queue", "zeta_queue"}, // one changed: nearer than Alpha_Queue
+        {"Nothing_Like_It", ""},
+    };
+    for (const auto& c : nears)
+        EXPECT_EQ(NearPrinterName(names, c.given), c.near) << c.given.toStdString();
 }

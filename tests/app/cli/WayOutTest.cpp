@@ -9,11 +9,18 @@ namespace {
 
 FailureContext Virtual(bool spooled = false) {
     return {CardLibraries::VirtualPrinter, QStringLiteral("Card_A"), spooled,
-            QStringLiteral("/opt/bench")};
+            QStringLiteral("/opt/bench"), QString()};
+}
+
+FailureContext Injected(const char* setting) {
+    FailureContext context = Virtual();
+    context.injected = QString::fromUtf8(setting);
+    return context;
 }
 
 FailureContext Makers() {
-    return {CardLibraries::Makers, QStringLiteral("Card_A"), false, QStringLiteral("/opt/bench")};
+    return {CardLibraries::Makers, QStringLiteral("Card_A"), false, QStringLiteral("/opt/bench"),
+            QString()};
 }
 
 RequestOutcome OpenFailed(int code) {
@@ -108,6 +115,43 @@ TEST(WayOut, EachFailureGetsOneLineWithItsMeaningAndWayOut) {
          Makers(),
          {"qdx-test-bench: the stripe read back differs from what was written, and the maker's "
           "library reported no error; try another card, and check the encoder"}},
+        // A card step's negative code is that code: never the code without its sign, and never
+        // taken for a step without a code (on a spooled printer that would read as 116).
+        {"a step's negative code the table does not hold",
+         StepsFailed({}, "Printing DrawImage Error: -204"),
+         Virtual(),
+         {"qdx-test-bench: code -204 is not one of the virtual printer's own; QDX_SIM_FAIL can "
+          "make a call fail with any code"}},
+        {"a spooled printer's stripe step with a negative code",
+         StepsFailed("Mag Encoder WriteMag Error: -116", {}),
+         Virtual(true),
+         {"qdx-test-bench: code -116 is not one of the virtual printer's own; QDX_SIM_FAIL can "
+          "make a call fail with any code"}},
+        {"the maker's negative code at a card step",
+         StepsFailed("Mag Encoder WriteMag Error: -3", "Printing PrintGraphics Error: -1"),
+         Makers(),
+         {"qdx-test-bench: code -3 came from the maker's QDXPrinter library at WriteMag; what it "
+          "means is the maker's to say (the printer's documentation)",
+          "qdx-test-bench: code -1 came from the maker's QDXGraphics library at PrintGraphics; "
+          "what it means is the maker's to say (the printer's documentation)"}},
+        // A failure the user's setting asked for names the setting, not the usual cause.
+        {"a failure QDX_SIM_FAIL asked for",
+         StepsFailed({}, "Printing DrawImage Error: 204"),
+         Injected("QDXGDIDrawImageRect=204"),
+         {"qdx-test-bench: code 204 was asked for by the setting QDX_SIM_FAIL "
+          "(QDXGDIDrawImageRect=204): the virtual printer failed the call on purpose; take that "
+          "entry out of QDX_SIM_FAIL, or unset it"}},
+        {"a negative code asked for on the n-th call, among others",
+         StepsFailed("Mag Encoder WriteMag Error: -3", {}),
+         Injected("QDXGDIDrawImageRect=204; QDXPRNWriteMag=-3@2"),
+         {"qdx-test-bench: code -3 was asked for by the setting QDX_SIM_FAIL "
+          "(QDXPRNWriteMag=-3@2): the virtual printer failed the call on purpose; take that "
+          "entry out of QDX_SIM_FAIL, or unset it"}},
+        {"a code the setting did not ask for keeps its own way out",
+         OpenFailed(112),
+         Injected("QDXGDIDrawImageRect=204;QDXOpenPrinter=1120"),
+         {"qdx-test-bench: code 112: the queue Card_A is stopped; cupsenable Card_A starts it "
+          "(lpstat -p Card_A says why it stopped)"}},
         {"nothing failed", StepsFailed({}, {}), Virtual(), {}},
         {"nothing picked", RequestOutcome{}, Virtual(), {}},
     };
@@ -174,7 +218,13 @@ TEST(WayOut, ASpoolerOutOfReachAndAMissingPrinterSayHowToGetOne) {
     EXPECT_EQ(SpoolerWayOut("/tmp/cups/sock"),
               "qdx-test-bench: CUPS_SERVER=/tmp/cups/sock names a scheduler that does not "
               "answer; start that one, or unset CUPS_SERVER for the system's own");
-    EXPECT_TRUE(NoSuchPrinterWayOut().contains("lpadmin -p NAME -E -v DEVICE-URI"));
+    EXPECT_TRUE(NoPrintersWayOut().contains("lpadmin -p NAME -E -v DEVICE-URI"));
+    // Among the spooler's printers, scripts/run (which only adds its own) would help nobody.
+    EXPECT_EQ(NoSuchPrinterWayOut({}),
+              "qdx-test-bench: give one of those names to --printer (--list-printers lists them), "
+              "or make a queue (lpadmin -p NAME -E -v DEVICE-URI)");
+    EXPECT_EQ(NoSuchPrinterWayOut("my queue"),
+              "qdx-test-bench: did you mean my queue? (--printer 'my queue')");
     const struct {
         QString word;
         QString shell;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 using simtest::ReadTextFile;
+using simtest::ScopedEnv;
 using simtest::TempDir;
 
 namespace {
@@ -185,4 +186,76 @@ TEST(PlainText, ALetterCutShortByTheEndOfTheWordsIsNoLetter) {
     const std::string printer = "x\xf0\x9f\x96\xa8";
     EXPECT_EQ(spooler::PlainText(std::string_view(printer).substr(0, 4)), "x\xf0??");
     EXPECT_EQ(spooler::PlainText(printer), printer);
+}
+
+// A terminal of one byte per character (Latin-1 and its kin) reads UTF-8's own bytes 0x80 to 0x9F
+// as controls (U+00DB is C3 9B, and 9B is CSI): there each character beyond ASCII is marked, one
+// mark for a whole letter, and nothing else of the rule changes.
+TEST(PlainText, AOneBytePerCharacterTerminalIsShownNoByteBeyondAscii) {
+    const struct {
+        const char* words;
+        const char* utf8;
+        const char* oneByte;
+    } cases[] = {
+        {"maintenance \xc3\x9b"
+         "2J",
+         "maintenance \xc3\x9b"
+         "2J",
+         "maintenance ?2J"},
+        {"Evil\xc2\x9b"
+         "2J\x1b[31m",
+         "Evil?2J?[31m", "Evil?2J?[31m"},
+        {"\xf0\x9f\x96\xa8 jam\tnow", "\xf0\x9f\x96\xa8 jam now", "? jam now"},
+        {"lone \x9b and \xe9", "lone ? and \xe9", "lone ? and ?"},
+        {"plain words", "plain words", "plain words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        EXPECT_EQ(spooler::PlainText(c.words, spooler::Charset::Utf8), c.utf8);
+        EXPECT_EQ(spooler::PlainText(c.words, spooler::Charset::OneBytePerCharacter), c.oneByte);
+    }
+}
+
+// The charset a locale's codeset or, where the locale is not installed, its name says.
+TEST(PlainText, TheTerminalsCharsetIsTheLocalesCodeset) {
+    using spooler::Charset;
+    const struct {
+        const char* codeset;
+        Charset charset;
+    } codesets[] = {{"UTF-8", Charset::Utf8},
+                    {"utf8", Charset::Utf8},
+                    {"ISO-8859-1", Charset::OneBytePerCharacter},
+                    {"ANSI_X3.4-1968", Charset::OneBytePerCharacter}, // C's
+                    {"", Charset::OneBytePerCharacter},
+                    {nullptr, Charset::OneBytePerCharacter}};
+    for (const auto& c : codesets)
+        EXPECT_EQ(spooler::CharsetOf(c.codeset), c.charset) << (c.codeset ? c.codeset : "null");
+    const struct {
+        const char* name;
+        Charset charset;
+    } names[] = {{"nl_NL.UTF-8", Charset::Utf8},
+                 {"de_DE.utf8@euro", Charset::Utf8},
+                 {"nl_NL.ISO-8859-1", Charset::OneBytePerCharacter},
+                 {"nl_NL.ISO-8859-15@euro", Charset::OneBytePerCharacter},
+                 {"nl_NL", Charset::OneBytePerCharacter},
+                 {"C", Charset::OneBytePerCharacter}};
+    for (const auto& c : names)
+        EXPECT_EQ(spooler::CharsetOfLocaleName(c.name), c.charset) << c.name;
+
+    // From the environment, as a terminal started in it reads, whether installed or not.
+    const struct {
+        const char* lcAll;
+        const char* lang;
+        Charset charset;
+    } environments[] = {{"", "C.UTF-8", Charset::Utf8},
+                        {"nl_NL.ISO-8859-1", "C.UTF-8", Charset::OneBytePerCharacter},
+                        {"", "nl_NL.ISO-8859-1", Charset::OneBytePerCharacter},
+                        {"", "xx_XX.UTF-8", Charset::Utf8}};
+    for (const auto& c : environments) {
+        SCOPED_TRACE(std::string(c.lcAll) + " " + c.lang);
+        ScopedEnv lcAll("LC_ALL", c.lcAll);
+        ScopedEnv lcCtype("LC_CTYPE", "");
+        ScopedEnv lang("LANG", c.lang);
+        EXPECT_EQ(spooler::TerminalCharset(), c.charset);
+    }
 }

@@ -118,13 +118,16 @@ TEST_F(Output, ACardThatCannotBeWrittenSaysWhy) {
     TempDir elsewhere;
     fs::create_directories(out);
     fs::create_directory_symlink(elsewhere.path(), out / "Linked");
+    const fs::path aFile = root.path() / "hostname";
+    std::ofstream(aFile) << "bench\n";
     const struct {
         const char* printer;
         fs::path output;
         std::string why;
     } cases[] = {
         {"Card", "/proc/no-such-folder/cards",
-         "cannot make the output folder /proc/no-such-folder/cards: "},
+         "cannot make the output folder /proc/no-such-folder/cards: No such file or directory\n"},
+        {"Card", aFile, "the output folder " + aFile.string() + " is not a folder\n"},
         {"Linked", out, (out / "Linked").string() + " is not a folder"},
     };
     const fs::path told = root.path() / "told.txt";
