@@ -26,8 +26,9 @@ public:
     // Whether a job printed on the printer would be taken when its card leaves: kOk or why not.
     // May ask the spooler.
     virtual int32_t TakesJob(const std::string& printer) const = 0;
-    // Whether the printer's card stripe reaches an encoder: kOk or why not.
-    virtual int32_t TakesStripe(const std::string& printer) const = 0;
+    // Whether the printer's card stripe reaches an encoder: kOk or why not, told to the operator
+    // when asked to (once for a handle, not at every stripe call).
+    virtual int32_t TakesStripe(const std::string& printer, bool tell) const = 0;
     // Whether a picture of this many pixels can go where the card goes.
     virtual bool EmbedsPicture(int width, int height) const = 0;
     // The card's one way out of its printer: kOk or what failed. May ask the spooler.

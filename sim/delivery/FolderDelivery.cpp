@@ -15,7 +15,7 @@ int32_t FolderDelivery::TakesJob(const std::string&) const {
     return kOk;
 }
 
-int32_t FolderDelivery::TakesStripe(const std::string&) const {
+int32_t FolderDelivery::TakesStripe(const std::string&, bool) const {
     return kOk;
 }
 

@@ -16,7 +16,7 @@ public:
 
     int32_t MayOpen(const std::string& printer) const override;
     int32_t TakesJob(const std::string& printer) const override;
-    int32_t TakesStripe(const std::string& printer) const override;
+    int32_t TakesStripe(const std::string& printer, bool tell) const override;
     bool EmbedsPicture(int width, int height) const override;
     // Writes the card's folder; a folder that cannot be written is 106, and the operator is told
     // why.

@@ -119,7 +119,9 @@ int32_t SpooledDelivery::TakesJob(const std::string& printer) const {
     return Told(target.queue, answer.code, WhatItMeans(answer.code), answer.reason);
 }
 
-int32_t SpooledDelivery::TakesStripe(const std::string& printer) const {
+int32_t SpooledDelivery::TakesStripe(const std::string& printer, bool tell) const {
+    if (!tell)
+        return kNoEncoderOnSpooledPrinter;
     return Told(Latin1ToUtf8(printer), kNoEncoderOnSpooledPrinter,
                 "a spooled printer's magnetic stripe cannot be reached through the spooler", "");
 }

@@ -21,7 +21,7 @@ public:
     int32_t MayOpen(const std::string& printer) const override;
     int32_t TakesJob(const std::string& printer) const override;
     // The spooler has no way to a card printer's magnetic encoder; the operator is told so.
-    int32_t TakesStripe(const std::string& printer) const override;
+    int32_t TakesStripe(const std::string& printer, bool tell) const override;
     // The card's PDF embeds each picture at its own pixels.
     bool EmbedsPicture(int width, int height) const override;
     // Writes the card's folder, submits its printed sides as one job and waits, at most the job

@@ -114,6 +114,7 @@ int32_t Printers::GetHandle(const char* name, uint32_t* handle, int32_t* prnType
 int32_t Printers::CloseHandle(uint32_t handle) {
     return OnPrinter(handle, [&](const std::string&) -> int32_t {
         _handles.Close(handle);
+        _stripeToldFor.erase(handle);
         return kOk;
     });
 }
@@ -135,6 +136,7 @@ int32_t Printers::EjectCard(uint32_t handle) {
 }
 
 int32_t Printers::StripeReachable(uint32_t handle) {
+    bool told = false;
     std::string printer;
     std::shared_ptr<const Delivery> way;
     {
@@ -144,8 +146,15 @@ int32_t Printers::StripeReachable(uint32_t handle) {
             return error;
         printer = *opened;
         way = WayOut();
+        told = _stripeToldFor.count(handle) != 0;
     }
-    return way->TakesStripe(printer); // it may tell the operator: never under the lock
+    // It may tell the operator: never under the lock; and once for the handle, not for each call.
+    const int32_t answer = way->TakesStripe(printer, !told);
+    if (answer != kOk && !told) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stripeToldFor.insert(handle);
+    }
+    return answer;
 }
 
 int32_t Printers::WriteMag(uint32_t handle, int32_t mask, const char* const tracks[3]) {
@@ -292,6 +301,7 @@ bool Printers::HasCard(const std::string& printer) {
 void Printers::Reset() {
     std::lock_guard<std::mutex> lock(_mutex);
     _handles.CloseAll();
+    _stripeToldFor.clear();
     _contexts.CloseAll();
     _openOrder.clear();
     _cards.clear();

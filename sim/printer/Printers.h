@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ private:
     std::shared_ptr<const Delivery> _wayOut;
     HandleTable<std::string> _handles{0x1001, kUnknownHandle, kClosedHandle};
     HandleTable<GraphicsContext> _contexts{0x5001, kUnknownDeviceContext, kClosedDeviceContext};
+    std::set<uint32_t> _stripeToldFor;  // handles whose unreachable stripe the operator was told of
     std::vector<uint32_t> _openOrder;   // open graphics contexts; drawing goes to the last
     std::map<std::string, Card> _cards; // the card in each printer that holds one
 };

@@ -766,3 +766,40 @@ TEST_F(CommandLine, TheSpoolersWordsNeverSteerTheTerminal) {
         }
     }
 }
+
+// With --json, a run that ends before any request still writes one JSON line, what ended it, so a
+// script's .jsonl is never empty; standard error tells it as always.
+TEST_F(CommandLine, JsonTellsARunThatEndedBeforeAnyRequest) {
+    const struct {
+        QStringList arguments;
+        QString server; // empty: the suite's scheduler
+        int exitCode;
+        QString message;
+    } cases[] = {
+        {{"--json", "--frnt"}, {}, 2, "Unknown option 'frnt'."},
+        {{"--json", "--printer", kPrinter}, {}, 2, "nothing to do: add --front"},
+        {{"--json", "--printer", "Virtual_Card_Priner", "--front"}, {}, 2, "no printer named"},
+        {{"--json", "--printer", kPrinter, "--front"},
+         "127.0.0.1:9",
+         1,
+         "cannot reach the print spooler (CUPS_SERVER=127.0.0.1:9)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        if (!c.server.isEmpty())
+            settings = {{"CUPS_SERVER", c.server}};
+        const Ran run = Program(c.arguments);
+        settings.clear();
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        ASSERT_EQ(run.out.size(), 1) << run.out.join('\n').toStdString();
+        const QJsonObject error = QJsonDocument::fromJson(run.out[0].toUtf8()).object();
+        EXPECT_EQ(error.value("event").toString(), "error");
+        EXPECT_EQ(error.value("exitCode").toInt(), c.exitCode);
+        EXPECT_TRUE(error.value("message").toString().startsWith(c.message))
+            << run.out[0].toStdString();
+        EXPECT_FALSE(error.value("wayOut").toString().isEmpty());
+        EXPECT_FALSE(error.value("wayOut").toString().startsWith("qdx-test-bench: "));
+        EXPECT_TRUE(run.err.contains(c.message)) << "standard error tells it as always";
+    }
+    EXPECT_TRUE(Cards().empty());
+}

@@ -308,7 +308,13 @@ TEST_F(Spooled, TheStripeHasNoWayToTheEncoder) {
     const std::string line = std::string(kQueue) +
                              ": a spooled printer's magnetic stripe cannot be reached through the "
                              "spooler (116)\n";
-    EXPECT_EQ(ReadTextFile(told), line + line) << "the operator learns why, for each call";
+    EXPECT_EQ(ReadTextFile(told), line) << "the operator learns why once for the handle";
+    // A handle opened afterwards is told again: it is another request.
+    ASSERT_EQ(QDXGetHandle(&handle, kQueue, &type, &err), 1);
+    EXPECT_EQ(QDXPRNWriteMag(handle, type, 7, "ABC", "123", "456", &err), 0);
+    EXPECT_EQ(err, qdxsim::kNoEncoderOnSpooledPrinter);
+    QDXCloseHandle(handle, &err);
+    EXPECT_EQ(ReadTextFile(told), line + line);
 
     // The card printed after the failed stripe job records no tracks.
     std::u16string msg;
