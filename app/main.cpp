@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
         return RunCommandLine(QCoreApplication::arguments(), LinkedCardLibraries());
     }
     EnableHighDpiScaling();
-    const auto runtimeFolder = OwnRuntimeFolderIfNone(); // outlives the application
+    OwnRuntimeFolderIfNone();
     QApplication application(argc, argv);
     DescribeProgram();
     // Desktops match the window to its entry (and icon) by this name.

@@ -2,18 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
-std::unique_ptr<QTemporaryDir> OwnRuntimeFolderIfNone() {
-#ifdef _WIN32
-    return nullptr;
-#else
+void OwnRuntimeFolderIfNone() {
+#ifndef _WIN32
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return nullptr;
-    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                  QStringLiteral("/qdx-test-bench-runtime-XXXXXX"));
-    if (!folder->isValid())
-        return nullptr; // Qt's own default then, with its warning
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder->path()));
-    return folder;
+        return;
+    // Static, so that exit() removes it too, where the application object is never destroyed.
+    static QTemporaryDir folder(QDir::tempPath() +
+                                QStringLiteral("/qdx-test-bench-runtime-XXXXXX"));
+    if (folder.isValid()) // otherwise Qt's own default, with its warning
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
 #endif
 }

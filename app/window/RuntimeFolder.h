@@ -3,11 +3,9 @@
 #ifndef RUNTIME_FOLDER_H
 #define RUNTIME_FOLDER_H
 
-#include <QTemporaryDir>
-#include <memory>
-
 // Before the application object: when XDG_RUNTIME_DIR is unset, points it at a private folder
-// (mode 0700) that is removed when the returned object goes, at the program's end.
-std::unique_ptr<QTemporaryDir> OwnRuntimeFolderIfNone();
+// (mode 0700) that is removed when the program ends, by exit() too (as Qt's X11 connection ends it
+// when the display goes).
+void OwnRuntimeFolderIfNone();
 
 #endif

@@ -10,6 +10,9 @@
 # shellcheck shell=bash disable=SC2154 # tool, dir and made come from the sourcing script
 
 boot=$(cat /proc/sys/kernel/random/boot_id)
+# What it writes (the mark, pid files) must be its alone to be trusted later, whatever the
+# caller's umask (002 would let its group write them).
+umask 022
 
 # process_identity PID: the identity of a living process (a zombie has ended); fails for none.
 process_identity() {
@@ -47,32 +50,54 @@ record_process() {
   echo "$identity" >"$1"
 }
 
+# private PATH: the caller's own (not a link), and writable by no one else, so that nothing in it
+# was put there by another user.
+private() {
+  local mode
+  [ ! -L "$1" ] && [ -O "$1" ] || return 1
+  mode=$(stat -c %a -- "$1") || return 1
+  (((8#$mode & 8#022) == 0))
+}
+
 # end_recorded FILE: ends the process FILE names, if it still runs, and removes FILE; a stale or
-# unreadable FILE is removed and nothing else happens.
+# unreadable FILE, or one that is not the caller's alone (anyone may have written it), is removed
+# and nothing else happens.
 end_recorded() {
   local identity=""
   [ -f "$1" ] || return 0
-  read -r identity <"$1" || true
+  if private "$1"; then read -r identity <"$1" || true; fi
   end_process "$identity"
   rm -f "$1"
 }
 
 mark_file() { echo "$dir/.made-by-$tool"; }
-owns_folder() { [ -d "$dir" ] && [ -O "$dir" ] && [ -f "$(mark_file)" ]; }
+owns_folder() { [ -d "$dir" ] && private "$dir" && [ -f "$(mark_file)" ] && private "$(mark_file)"; }
 
-# take_folder: makes the folder, or takes it when it is empty or carries the mark; refuses any
-# other (it holds someone's files: they are never changed).
+# take_folder: makes the folder, or takes it when it is empty or carries the mark, and is the
+# caller's alone (the folder and its mark: writable by no one else); refuses any other (it holds
+# someone's files, or anyone could have put the mark there: nothing is changed).
 take_folder() {
   local mark
   mark=$(mark_file)
   if [ ! -e "$dir" ] && [ ! -L "$dir" ]; then
-    mkdir -p "$dir"
+    mkdir -p -- "$(dirname -- "$dir")"
+    # Only a folder this mkdir made is new: one made meanwhile by someone else fails it.
+    if ! mkdir -m 755 -- "$dir" 2>/dev/null || ! private "$dir"; then
+      echo "$tool: $dir could not be made as a new folder of its own (someone made it meanwhile?)" >&2
+      return 1
+    fi
     echo folder >"$mark"
   elif [ ! -d "$dir" ]; then
     echo "$tool: $dir is not a folder" >&2
     return 1
   elif [ ! -O "$dir" ]; then
     echo "$tool: $dir belongs to another user; give it a folder of your own" >&2
+    return 1
+  elif ! private "$dir"; then
+    echo "$tool: $dir may be written by other users (mode $(stat -c %a -- "$dir")); give it a folder only you can write" >&2
+    return 1
+  elif [ -e "$mark" ] && ! private "$mark"; then
+    echo "$tool: $dir's $(basename "$mark") is not yours alone; give it a new or empty folder" >&2
     return 1
   elif [ ! -f "$mark" ]; then
     if [ -n "$(ls -A "$dir")" ]; then

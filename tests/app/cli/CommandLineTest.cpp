@@ -514,7 +514,12 @@ TEST_F(CommandLine, ACloseThatThrowsAtTheEndStillEndsTheRunAsItsRequestsDid) {
 TEST_F(CommandLine, QtsOwnOptionsOpenTheWindowAndTheProgramsRunTheCommandLine) {
     // Qt's options alone: the window, which stays until it is closed.
     QProcess window;
+    // Killed below: a runtime folder of its own would be left behind.
+    const TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    settings = {{"XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string())}};
     Start(window, {"-style", "fusion", "-platform", "offscreen"});
+    settings.clear();
     EXPECT_FALSE(window.waitForFinished(3000)) << window.readAllStandardError().toStdString();
     EXPECT_EQ(window.state(), QProcess::Running);
     window.kill();
