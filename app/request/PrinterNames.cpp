@@ -6,91 +6,46 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <cerrno>
-#include <cstring>
-#include <cups/cups.h>
-#include <memory>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "spooler/CupsConnect.h"
 #endif
 
 namespace {
 
 #ifndef _WIN32
-// Why the spooler took no connection, in the system's words ("Connection refused", "No such file
-// or directory"): libcups says "Host is down" whatever happened. One more try, of a second.
-QString WhyNoConnection() {
-    const QByteArray port = QByteArray::number(ippPort());
-    const std::unique_ptr<http_addrlist_t, decltype(&httpAddrFreeList)> addresses(
-        httpAddrGetList(cupsServer(), AF_UNSPEC, port.constData()), &httpAddrFreeList);
-    int error = addresses ? 0 : ENOENT;
-    if (addresses) {
-        const http_addrlist_t* first = addresses.get();
-        const int fd =
-            socket(first->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        const auto length = static_cast<socklen_t>(httpAddrLength(&first->addr));
-        if (fd < 0 || connect(fd, &first->addr.addr, length) == 0)
-            error = fd < 0 ? errno : 0;
-        else if ((error = errno) == EINPROGRESS) {
-            pollfd connecting{fd, POLLOUT, 0};
-            socklen_t size = sizeof error;
-            if (poll(&connecting, 1, 1000) != 1 ||
-                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-                error = ETIMEDOUT;
-        }
-        if (fd >= 0)
-            close(fd);
-    }
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error))
-                      : QStringLiteral("no connection");
-}
-
-// libcups's default asks for a password on the terminal and waits without bound.
-const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
-    return nullptr;
-}
-
 // Qt's list waits on the scheduler without a bound, so CUPS is asked first, with one: a
-// connection and an answer each within kSpoolerAnswerSeconds.
+// connection and an answer each within kSpoolerAnswerSeconds (spooler/CupsConnect.h, the virtual
+// printer's own).
 QString CupsProblem() {
-    cupsSetPasswordCB2(NoPassword, nullptr); // for this thread, Qt's questions included
+    spooler::NeverPrompt(); // for this thread, Qt's questions included
     const QString server =
         qEnvironmentVariableIsSet("CUPS_SERVER")
             ? QStringLiteral(" (CUPS_SERVER=%1)").arg(qEnvironmentVariable("CUPS_SERVER"))
             : QString();
-    const std::unique_ptr<http_t, decltype(&httpClose)> http(
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                     kSpoolerAnswerSeconds * 1000, nullptr),
-        &httpClose);
-    if (!http)
+    const auto bound = std::chrono::seconds(kSpoolerAnswerSeconds);
+    const spooler::Connection connection = spooler::Connect(
+        cupsServer(), ippPort(), cupsEncryption(), spooler::Clock::now() + bound, {});
+    if (!connection.http)
         return QStringLiteral("cannot reach the print spooler%1: %2")
-            .arg(server, WhyNoConnection());
-    bool timedOut = false;
-    httpSetTimeout(
-        http.get(), kSpoolerAnswerSeconds,
-        [](http_t*, void* flag) {
-            *static_cast<bool*>(flag) = true;
-            return 0;
-        },
-        &timedOut);
+            .arg(server, QString::fromLocal8Bit(connection.why.c_str()));
+    spooler::AnswerWait wait({});
+    wait.Start(connection.http.get(), spooler::Clock::now() + bound);
     // The cheapest question the scheduler answers, whatever number of queues it has.
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                  "printer-name");
-    ipp_t* response = cupsDoRequest(http.get(), request, "/"); // frees the request
+    ipp_t* response = cupsDoRequest(connection.http.get(), request, "/"); // frees the request
     if (response) {
         ippDelete(response); // any answer, "no default printer" too, is an answer
         return {};
     }
-    const http_status_t status = httpGetStatus(http.get());
-    if (!timedOut && status >= HTTP_STATUS_BAD_REQUEST &&
+    const http_status_t status = httpGetStatus(connection.http.get());
+    if (!wait.TimedOut() && status >= HTTP_STATUS_BAD_REQUEST &&
         status < HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED)
         return QStringLiteral("cannot reach the print spooler%1: it answered HTTP %2 %3")
             .arg(server)
             .arg(static_cast<int>(status))
             .arg(QString::fromUtf8(httpStatus(status)));
-    if (!timedOut)
+    if (!wait.TimedOut())
         return QStringLiteral("cannot reach the print spooler%1: the connection closed without an "
                               "answer")
             .arg(server);

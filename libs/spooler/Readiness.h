@@ -19,9 +19,9 @@ enum class PrinterState { Unknown, Idle, Printing, Stopped };
 enum class Severity { Report, Warning, Error };
 
 struct Reason {
-    std::string keyword;  // whole, as the printer spelt it, suffix included ("media-empty-error")
+    std::string keyword; // whole, as the printer spelt it, suffix included ("media-empty-error")
     Severity severity = Severity::Error;
-    std::string words;    // plain words for an operator ("the card hopper is empty")
+    std::string words; // plain words for an operator ("the card hopper is empty")
 };
 
 // A supply (marker-* attributes): levels 0 to 100 percent; kLevelUnavailable, kLevelUnknown and
@@ -31,11 +31,11 @@ struct Supply {
     static constexpr int kLevelUnknown = -2;
     static constexpr int kLevelSomeLeft = -3;
 
-    std::string name;    // "Ribbon"
-    std::string kind;    // marker-types keyword ("ribbon-wax", "waste-toner", ...)
-    std::string colour;  // marker-colors ("#000000", "none", ...)
+    std::string name;   // "Ribbon"
+    std::string kind;   // marker-types keyword ("ribbon-wax", "waste-toner", ...)
+    std::string colour; // marker-colors ("#000000", "none", ...)
     int level = kLevelUnknown;
-    int lowLevel = -1;   // -1: none given
+    int lowLevel = -1; // -1: none given
     int highLevel = 100;
 };
 
@@ -43,11 +43,11 @@ struct Supply {
 enum class Source { Printer, Spooler };
 
 struct Readiness {
-    std::string printer;  // the queue's name
+    std::string printer; // the queue's name
     PrinterState state = PrinterState::Unknown;
     bool acceptingJobs = true;
-    std::vector<Reason> reasons;   // "none" left out
-    std::string message;           // printer-state-message, or the printer's marker-message
+    std::vector<Reason> reasons; // "none" left out
+    std::string message;         // printer-state-message, or the printer's marker-message
     std::vector<Supply> supplies;
     Source source = Source::Spooler;
     // When the spooler last heard from the printer (printer-state-change-time); empty when the
@@ -60,10 +60,15 @@ struct Readiness {
 };
 
 // A keyword's severity, by its suffix; a keyword without one counts as an error, except the
-// spooler's own informational keywords.
+// spooler's own informational keywords (Readiness.cpp names them).
 Severity SeverityOf(const std::string& keyword);
-// Plain words for a keyword an operator can act on; the keyword itself for one we do not know.
+// Plain words for a keyword an operator can act on, whatever its suffix ("the card hopper is
+// empty"); the keyword itself, as the printer spelt it, for one we do not know.
 std::string WordsFor(const std::string& keyword);
+// The same in a few words, for a printer's line in a list ("cards low").
+std::string BriefFor(const std::string& keyword);
+// The keyword with its severity and words.
+Reason ReasonOf(const std::string& keyword);
 
 } // namespace spooler
 

@@ -5,6 +5,7 @@
 
 #include "base/Owned.h"
 #include "cups/SchedulerAnswer.h"
+#include "spooler/CupsConnect.h"
 
 #include <chrono>
 #include <cups/cups.h>
@@ -34,8 +35,9 @@ using Connection = Owned<http_t, httpClose>;
 // One conversation with the target's scheduler. A connection is opened when a question needs one,
 // and opened anew after a question that went unanswered (a scheduler that restarted closed the old
 // one). No question waits longer than the target's answer time or its own limit, nor on once the
-// operator has stopped waiting. libcups never prompts for a password here: a scheduler that wants
-// a login is told none, and the answer says so.
+// operator has stopped waiting (spooler/CupsConnect.h, the program's printer list's own). libcups
+// never prompts for a password here: a scheduler that wants a login is told none, and the answer
+// says so.
 class Scheduler {
 public:
     explicit Scheduler(SpoolTarget target);
@@ -54,21 +56,12 @@ public:
     SchedulerAnswer Sort(Ipp answer);
 
 private:
-    // What the connection's time-out callback watches.
-    struct Wait {
-        const SpoolTarget* target = nullptr;
-        Clock::time_point until;
-        bool timedOut = false;
-        bool stopped = false;
-    };
-    static int KeepWaiting(http_t* http, void* wait);
-    void StartWait(Clock::time_point limit);
-    std::string NoAnswerWords() const;
+    Clock::time_point Until(Clock::time_point limit) const;
+    std::string NoAnswerWords(const QuestionOutcome& outcome) const;
 
     SpoolTarget _target;
     Connection _http;
-    Wait _wait;
-    Clock::time_point _questionStarted;
+    spooler::AnswerWait _wait;
 };
 
 Ipp PrinterRequest(ipp_op_t operation, const std::string& queue);
