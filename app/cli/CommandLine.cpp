@@ -20,7 +20,6 @@
 #include <QTextStream>
 #include <limits>
 #include <map>
-#include <optional>
 #include <vector>
 
 #ifndef _WIN32
@@ -121,13 +120,22 @@ int Written(QTextStream& out) {
     return kOutputLost;
 }
 
+QString SignalName(int signal) {
+#ifndef _WIN32
+    if (signal == SIGHUP)
+        return QStringLiteral("SIGHUP");
+    if (signal == SIGTERM)
+        return QStringLiteral("SIGTERM");
+#endif
+    return QStringLiteral("signal %1").arg(signal);
+}
+
 int RunRequests(const RequestOptions& options, int total, bool json, bool summary,
                 CardLibraries libraries) {
     RunReport report(json, total);
     const FailureContext failureContext = CurrentFailureContext(libraries, options.printer);
-    std::optional<PrinterMessages> printerMessages; // only JSON lines carry them; stderr has them
-    if (json)
-        printerMessages.emplace();
+    // JSON lines carry its words (standard error has them); every way out its job notes.
+    PrinterMessages printerMessages;
     TQDXPrinter printer;
     const StopWaitingFile& stopWaiting = StopWaitingFile::Instance();
     stopWaiting.Reset(); // a run starts by waiting for its printer
@@ -140,6 +148,7 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     std::vector<qint64> times;
     int succeeded = 0;
     int done = 0;
+    bool lastCardStopped = false;
     while (done < total && !interrupt.Interrupted() && !report.OutputLost()) {
         const int number = done + 1;
         QElapsedTimer clock;
@@ -149,10 +158,12 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
                 report.Status(number, text);
         });
         const RequestOutcome outcome = request.Run(options);
+        // A stop that came after the card ended changed nothing of it.
+        lastCardStopped = interrupt.StoppedWaiting() && !outcome.Succeeded();
         const qint64 ms = clock.elapsed();
-        report.Result(number, outcome, ms,
-                      printerMessages ? printerMessages->TakeNew() : PrinterNews());
-        report.Explain(WaysOut(outcome, failureContext));
+        const PrinterNews news = printerMessages.TakeNew();
+        report.Result(number, outcome, ms, news);
+        report.Explain(WaysOut(outcome, failureContext, news.mayStillPrint));
         ++done;
         ++finalLines[outcome.finalLine];
         times.push_back(ms);
@@ -169,15 +180,19 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
                   << (total == 1 ? " request\n" : " requests\n");
         return kOutputLost;
     }
-    // A Ctrl-C during the last request stopped nothing, unless it came twice: then the card's
-    // wait was cut short.
-    const bool interrupted = done < total || interrupt.StoppedWaiting();
+    // A Ctrl-C during the last request stopped nothing, unless it came twice and the card failed:
+    // then its wait was cut short. A signal that ends the run is told, as Ctrl-C is, by name.
+    const bool interrupted = done < total || lastCardStopped;
+    const int signal = interrupt.EndingSignal();
+    const QString stoppedBy = !interrupted  ? QString()
+                              : signal != 0 ? SignalName(signal)
+                                            : QStringLiteral("Ctrl-C");
     if (summary || interrupted)
-        report.Summary(done, interrupted, finalLines, times, succeeded);
+        report.Summary(done, stoppedBy, finalLines, times, succeeded);
     if (report.OutputLost())
         return kOutputLost;
     if (interrupted)
-        return kInterrupted;
+        return signal != 0 ? kSignalled + signal : kInterrupted;
     return succeeded == done ? kAllSucceeded : kStepFailed;
 }
 
@@ -226,7 +241,8 @@ int RunCommandLine(const QStringList& arguments, CardLibraries libraries) {
         "Card printer test bench. Without options it opens the window; with --printer it runs the "
         "window's request from the command line and prints each status text as it is written.\n"
         "Exit status: 0 when no step failed, 1 when one did, 2 for bad usage, 3 when the output "
-        "cannot be written (the run stops after the card in hand), 130 when Ctrl-C stopped it."));
+        "cannot be written (the run stops after the card in hand), 130 when Ctrl-C stopped it, 143 "
+        "and 129 when SIGTERM and SIGHUP did (the card's job cancelled first)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption printer(QStringLiteral("printer"),

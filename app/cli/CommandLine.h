@@ -13,7 +13,8 @@ enum CommandLineExit {
     kStepFailed = 1,
     kBadUsage = 2,
     kOutputLost = 3, // a line could not be written: stopped after the card in hand
-    kInterrupted = 130
+    kInterrupted = 130,
+    kSignalled = 128, // plus the signal's number: 143 for SIGTERM, 129 for SIGHUP
 };
 
 // The arguments without Qt's own options (-style fusion, -platform offscreen, -session ...), which

@@ -23,6 +23,7 @@ namespace {
 // Counted by a signal handler or by the console's handler thread; a lock-free atomic is safe in
 // both.
 std::atomic<int> g_interrupts{0};
+std::atomic<int> g_endingSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 // Set before the handler is installed, read by it.
 const StopWaitingFile* g_stop = nullptr;
@@ -53,12 +54,22 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 #else
 
-struct sigaction g_before = {};
-bool g_installed = false;
+// SIGINT, then the signals that end the run.
+constexpr std::array<int, 3> kWatched = {SIGINT, SIGTERM, SIGHUP};
+std::array<struct sigaction, kWatched.size()> g_before = {};
+std::array<bool, kWatched.size()> g_installed = {};
 
 extern "C" void OnInterrupt(int) {
     const int saved = errno;
     Noted();
+    errno = saved;
+}
+
+extern "C" void OnEndingSignal(int signal) {
+    const int saved = errno;
+    int none = 0;
+    if (g_endingSignal.compare_exchange_strong(none, signal) && g_stop)
+        g_stop->Stop();
     errno = saved;
 }
 
@@ -74,14 +85,19 @@ InterruptWatch::InterruptWatch(const StopWaitingFile& stop, const char* announce
 #ifdef _WIN32
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
-    struct sigaction current = {};
-    sigaction(SIGINT, nullptr, &current);
-    if (current.sa_handler == SIG_IGN)
-        return; // started in the background: Ctrl-C was never meant for this program
-    struct sigaction watch = {};
-    watch.sa_handler = OnInterrupt;
-    sigemptyset(&watch.sa_mask);
-    g_installed = sigaction(SIGINT, &watch, &g_before) == 0;
+    g_endingSignal = 0;
+    for (size_t i = 0; i < kWatched.size(); ++i) {
+        struct sigaction current = {};
+        sigaction(kWatched[i], nullptr, &current);
+        // Started in the background (Ctrl-C), or under nohup (SIGHUP): never meant for this
+        // program.
+        if (current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction watch = {};
+        watch.sa_handler = kWatched[i] == SIGINT ? OnInterrupt : OnEndingSignal;
+        sigemptyset(&watch.sa_mask);
+        g_installed[i] = sigaction(kWatched[i], &watch, &g_before[i]) == 0;
+    }
 #endif
 }
 
@@ -89,16 +105,22 @@ InterruptWatch::~InterruptWatch() {
 #ifdef _WIN32
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 #else
-    if (g_installed)
-        sigaction(SIGINT, &g_before, nullptr);
-    g_installed = false;
+    for (size_t i = 0; i < kWatched.size(); ++i) {
+        if (g_installed[i])
+            sigaction(kWatched[i], &g_before[i], nullptr);
+        g_installed[i] = false;
+    }
 #endif
 }
 
 bool InterruptWatch::Interrupted() const {
-    return g_interrupts > 0;
+    return g_interrupts > 0 || g_endingSignal != 0;
 }
 
 bool InterruptWatch::StoppedWaiting() const {
-    return g_interrupts > 1;
+    return g_interrupts > 1 || g_endingSignal != 0;
+}
+
+int InterruptWatch::EndingSignal() const {
+    return g_endingSignal;
 }

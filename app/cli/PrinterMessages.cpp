@@ -10,6 +10,18 @@ const char* const kMessagesVariable = "QDX_SIM_MESSAGES";
 // percent-encoded, read the same way on every platform (not in the local 8-bit code page). No
 // message holds a tab.
 const QByteArray kCardFolderLine = QByteArrayLiteral("card-folder\t");
+// A job's note: this, the job's id, a tab and its queue, percent-encoded as a folder is.
+const QByteArray kMayStillPrintLine = QByteArrayLiteral("may-still-print\t");
+const QByteArray kCameOutTwiceLine = QByteArrayLiteral("came-out-twice\t");
+
+QString Decoded(const QByteArray& encoded) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded));
+}
+
+SpooledJob JobOf(const QByteArray& note) {
+    const int tab = note.indexOf('\t');
+    return {Decoded(note.mid(tab + 1)), note.left(tab).toInt()};
+}
 
 } // namespace
 
@@ -66,8 +78,11 @@ PrinterNews PrinterMessages::TakeNew() {
         return news;
     for (const QByteArray& line : lines.chopped(1).split('\n')) {
         if (line.startsWith(kCardFolderLine))
-            news.cardFolders << QString::fromUtf8(
-                QByteArray::fromPercentEncoding(line.mid(kCardFolderLine.size())));
+            news.cardFolders << Decoded(line.mid(kCardFolderLine.size()));
+        else if (line.startsWith(kMayStillPrintLine))
+            news.mayStillPrint << JobOf(line.mid(kMayStillPrintLine.size()));
+        else if (line.startsWith(kCameOutTwiceLine))
+            news.cameOutTwice << JobOf(line.mid(kCameOutTwiceLine.size()));
         else
             news.messages << QString::fromUtf8(line);
     }

@@ -5,14 +5,23 @@
 #ifndef PRINTER_MESSAGES_H
 #define PRINTER_MESSAGES_H
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+// A spooled card's job, as the scheduler numbers it.
+struct SpooledJob {
+    QString queue;
+    int job = 0;
+};
+
 // What the printer told during one request.
 struct PrinterNews {
-    QStringList messages;    // its words for the operator, a line each
-    QStringList cardFolders; // the folder of each card that left it, in the order they left
+    QStringList messages;            // its words for the operator, a line each
+    QStringList cardFolders;         // the folder of each card that left it, in the order they left
+    QList<SpooledJob> mayStillPrint; // jobs given up on whose cancel was never confirmed
+    QList<SpooledJob> cameOutTwice;  // jobs whose card the printer printed twice
 };
 
 class PrinterMessages {

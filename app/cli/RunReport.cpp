@@ -64,6 +64,11 @@ QString Describe(const char* stream, const QTextStream& text) {
                             : QStringLiteral("%1 (%2)").arg(QLatin1String(stream), reason);
 }
 
+// A request hands over one card, so one job: the last told.
+QJsonObject JobsObject(const QList<SpooledJob>& jobs) {
+    return QJsonObject{{"queue", jobs.last().queue}, {"job", jobs.last().job}};
+}
+
 } // namespace
 
 QString ClearLineText(bool escapeSequences, int drawnWidth) {
@@ -100,6 +105,10 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms, const 
         result.insert("printerMessages", QJsonArray::fromStringList(news.messages));
     if (!news.cardFolders.isEmpty())
         result.insert("cardFolder", news.cardFolders.last()); // a request lets out one card at most
+    if (!news.mayStillPrint.isEmpty())
+        result.insert("mayStillPrint", JobsObject(news.mayStillPrint));
+    if (!news.cameOutTwice.isEmpty())
+        result.insert("cameOutTwice", JobsObject(news.cameOutTwice));
     return result;
 }
 
@@ -176,28 +185,35 @@ void RunReport::ClearProgress() {
     _err << ClearLineText(_escapeSequences, _drawnWidth);
 }
 
-void RunReport::Summary(int done, bool interrupted, const std::map<QString, int>& finalLines,
-                        std::vector<qint64> times, int succeeded) {
+void RunReport::Summary(int done, const QString& stoppedBy,
+                        const std::map<QString, int>& finalLines, std::vector<qint64> times,
+                        int succeeded) {
+    const bool interrupted = !stoppedBy.isEmpty();
     const RequestTimes summary = SummaryTimes(std::move(times));
     if (_json) {
         QJsonObject lines;
         for (const auto& [line, count] : finalLines)
             lines.insert(line, count);
-        Line(QJsonObject{{"event", "summary"},
-                         {"requests", done},
-                         {"planned", _total},
-                         {"succeeded", succeeded},
-                         {"interrupted", interrupted},
-                         {"finalLines", lines},
-                         {"shortestMs", summary.shortest},
-                         {"medianMs", summary.median},
-                         {"longestMs", summary.longest}});
+        QJsonObject object{{"event", "summary"},
+                           {"requests", done},
+                           {"planned", _total},
+                           {"succeeded", succeeded},
+                           {"interrupted", interrupted},
+                           {"finalLines", lines},
+                           {"shortestMs", summary.shortest},
+                           {"medianMs", summary.median},
+                           {"longestMs", summary.longest}};
+        if (interrupted)
+            object.insert("stoppedBy", stoppedBy);
+        Line(object);
         return;
     }
-    Line(
-        interrupted
-            ? QStringLiteral("Summary: %1 of %2 requests (stopped by Ctrl-C)").arg(done).arg(_total)
-            : QStringLiteral("Summary: %1 requests, %2 succeeded").arg(done).arg(succeeded));
+    Line(interrupted
+             ? QStringLiteral("Summary: %1 of %2 requests (stopped by %3)")
+                   .arg(done)
+                   .arg(_total)
+                   .arg(stoppedBy)
+             : QStringLiteral("Summary: %1 requests, %2 succeeded").arg(done).arg(succeeded));
     for (const auto& [line, count] : finalLines)
         Line(QStringLiteral("%1  %2").arg(count, 6).arg(line));
     Line(QStringLiteral("Request time: shortest %1 ms, median %2 ms, longest %3 ms")

@@ -56,7 +56,8 @@ public:
     void Explain(const QStringList& lines);
     // After each request: the progress line, on a terminal.
     void Progress(int done);
-    void Summary(int done, bool interrupted, const std::map<QString, int>& finalLines,
+    // stoppedBy: what stopped the run ("Ctrl-C", "SIGTERM"), empty when nothing did.
+    void Summary(int done, const QString& stoppedBy, const std::map<QString, int>& finalLines,
                  std::vector<qint64> times, int succeeded);
     // Clears the progress line before the program ends.
     void EndProgress();

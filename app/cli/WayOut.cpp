@@ -80,6 +80,19 @@ const std::map<int, QString>& VirtualPrinterCodes() {
     return codes;
 }
 
+// The codes whose line says the job was cancelled, as they read when the scheduler never confirmed
+// the cancel.
+const std::map<int, QString>& UnconfirmedCancelCodes() {
+    static const std::map<int, QString> codes = {
+        {120, QStringLiteral("the card's job stopped, or waited in a stopped queue; cupsenable %1 "
+                             "starts the queue")},
+        {121, QStringLiteral("the card's job was not done within QDX_SIM_JOB_SECONDS (120 s "
+                             "unless set); look at the printer (lpstat -l -p %1)")},
+        {124, QStringLiteral("the operator stopped waiting for the spooled card")},
+    };
+    return codes;
+}
+
 // A step's message as the card jobs write it: "Mag Encoder Open Error: 112",
 // "Printing DrawImage Error: 204". Anything else (the stripe's "Encoded vs. Read") has no code.
 struct StepFailure {
@@ -141,13 +154,29 @@ QString InjectedEntry(int code, const QString& injected) {
     return {};
 }
 
-QString VirtualPrinterLine(int code, const FailureContext& context) {
+QString VirtualPrinterLine(int code, const FailureContext& context,
+                           const QList<SpooledJob>& mayStillPrint = {}) {
     if (const QString entry = InjectedEntry(code, context.injected); !entry.isEmpty())
         return Line(QStringLiteral("code %1 was asked for by the setting QDX_SIM_FAIL (%2): the "
                                    "virtual printer failed the call on purpose; take that entry "
                                    "out of QDX_SIM_FAIL, or unset it")
                         .arg(code)
                         .arg(entry));
+    if (!mayStillPrint.isEmpty()) {
+        const SpooledJob& job = mayStillPrint.last();
+        const auto unconfirmed = UnconfirmedCancelCodes().find(code);
+        const QString what = unconfirmed != UnconfirmedCancelCodes().end() ? unconfirmed->second
+                             : VirtualPrinterCodes().count(code) != 0
+                                 ? VirtualPrinterCodes().at(code)
+                                 : QStringLiteral("the card failed");
+        return Line(QStringLiteral("code %1: ").arg(code) +
+                    Filled(what, ShellWord(context.printer), context.pictureFolder) +
+                    QStringLiteral("; its job %1 on queue %2 may still print: the scheduler never "
+                                   "confirmed its cancel (cancel %3 removes it)")
+                        .arg(job.job)
+                        .arg(ShellWord(job.queue),
+                             ShellWord(job.queue + QLatin1Char('-') + QString::number(job.job))));
+    }
     const auto known = VirtualPrinterCodes().find(code);
     if (known == VirtualPrinterCodes().end())
         return Line(QStringLiteral("code %1 is not one of the virtual printer's own; "
@@ -187,13 +216,14 @@ QString StripeMismatchLine(const FailureContext& context) {
                                "printer QDX_SIM_STRIPE makes a track read back corrupt or blank"));
 }
 
-QString StepLine(const QString& message, const FailureContext& context) {
+QString StepLine(const QString& message, const FailureContext& context,
+                 const QList<SpooledJob>& mayStillPrint = {}) {
     const StepFailure failure = ParseStepMessage(message);
     if (!failure.hasCode)
         return StripeMismatchLine(context);
     if (context.libraries == CardLibraries::Makers)
         return MakersLine(failure, context);
-    return VirtualPrinterLine(failure.code, context);
+    return VirtualPrinterLine(failure.code, context, mayStillPrint);
 }
 
 } // namespace
@@ -208,7 +238,8 @@ FailureContext CurrentFailureContext(CardLibraries libraries, const QString& pri
     return context;
 }
 
-QStringList WaysOut(const RequestOutcome& outcome, const FailureContext& context) {
+QStringList WaysOut(const RequestOutcome& outcome, const FailureContext& context,
+                    const QList<SpooledJob>& mayStillPrint) {
     if (!outcome.exception.isEmpty())
         return {Line(QStringLiteral("the request broke off (%1) after what it had opened was "
                                     "closed; the next request starts afresh, and if it repeats, "
@@ -236,7 +267,7 @@ QStringList WaysOut(const RequestOutcome& outcome, const FailureContext& context
     if (outcome.stripe == Step::Failed)
         lines << StepLine(outcome.stripeMessage, context);
     if (outcome.print == Step::Failed)
-        lines << StepLine(outcome.printMessage, context);
+        lines << StepLine(outcome.printMessage, context, mayStillPrint); // the card's job
     return lines;
 }
 

@@ -4,6 +4,7 @@
 #ifndef WAY_OUT_H
 #define WAY_OUT_H
 
+#include "cli/PrinterMessages.h"
 #include "request/CardRequest.h"
 
 #include <QString>
@@ -29,7 +30,10 @@ FailureContext CurrentFailureContext(CardLibraries libraries, const QString& pri
 // One line for each failure of the request, in the order its final status line names them (the
 // stripe job's, then the print job's; or the open check's, what was refused, or what broke the
 // request off); none when nothing failed.
-QStringList WaysOut(const RequestOutcome& outcome, const FailureContext& context);
+// mayStillPrint: the jobs the virtual printer gave up on whose cancel the scheduler never
+// confirmed; no line then says the job is cancelled.
+QStringList WaysOut(const RequestOutcome& outcome, const FailureContext& context,
+                    const QList<SpooledJob>& mayStillPrint = {});
 
 // After "cannot reach the print spooler": how to get one, or what CUPS_SERVER names.
 QString SpoolerWayOut(const QString& cupsServer);

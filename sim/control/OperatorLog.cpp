@@ -68,6 +68,24 @@ void AppendLine(const std::filesystem::path& messagesFile, const std::string& li
     close(fd);
 }
 
+// '%' and every byte outside printable ASCII percent-encoded: any text on one line, steering no
+// terminal, read back the same on every platform.
+std::string PercentEncoded(const std::string& text) {
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '%' || byte < 0x20 || byte >= 0x7f) {
+            static const char kHex[] = "0123456789ABCDEF";
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0xf];
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
 } // namespace
 
 void TellOperator(const std::filesystem::path& messagesFile, const std::string& text) {
@@ -84,19 +102,17 @@ void TellCardFolder(const std::filesystem::path& messagesFile,
         return;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(cardFolder, error);
-    std::string line = "card-folder\t";
-    for (const char c : (error ? cardFolder : absolute).string()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '%' || byte < 0x20 || byte >= 0x7f) {
-            static const char kHex[] = "0123456789ABCDEF";
-            line += '%';
-            line += kHex[byte >> 4];
-            line += kHex[byte & 0xf];
-        } else {
-            line += c;
-        }
-    }
-    AppendLine(messagesFile, line + '\n');
+    AppendLine(messagesFile,
+               "card-folder\t" + PercentEncoded((error ? cardFolder : absolute).string()) + '\n');
+}
+
+void TellJobNote(const std::filesystem::path& messagesFile, JobNote note, const std::string& queue,
+                 int jobId) {
+    if (messagesFile.empty())
+        return;
+    const char* const kind =
+        note == JobNote::MayStillPrint ? "may-still-print\t" : "came-out-twice\t";
+    AppendLine(messagesFile, kind + std::to_string(jobId) + '\t' + PercentEncoded(queue) + '\n');
 }
 
 } // namespace qdxsim

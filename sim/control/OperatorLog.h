@@ -25,6 +25,16 @@ void TellOperator(const std::filesystem::path& messagesFile, const std::string& 
 void TellCardFolder(const std::filesystem::path& messagesFile,
                     const std::filesystem::path& cardFolder);
 
+// What a program reading the messages file is to know of a card's job beyond its code: a job the
+// bench gave up on whose cancel the scheduler never confirmed, or a card that came out twice.
+enum class JobNote { MayStillPrint, CameOutTwice };
+
+// One line to the file alone, beside the words TellOperator already said: "may-still-print" or
+// "came-out-twice", a tab, the job's id, a tab and the queue's name percent-encoded as a card's
+// folder is.
+void TellJobNote(const std::filesystem::path& messagesFile, JobNote note, const std::string& queue,
+                 int jobId);
+
 } // namespace qdxsim
 
 #endif

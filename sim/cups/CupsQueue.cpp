@@ -194,7 +194,7 @@ QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobNam
 }
 
 SubmittedJob SubmitCardJob(Scheduler& scheduler, const std::string& jobName, const std::string& pdf,
-                           bool twoSided, Clock::time_point limit) {
+                           bool twoSided, const JobEvents& events, Clock::time_point limit) {
     SubmittedJob job;
     job.media = CardMediaFor(scheduler, limit);
     Options options;
@@ -224,7 +224,7 @@ SubmittedJob SubmitCardJob(Scheduler& scheduler, const std::string& jobName, con
     job.code = refused.code;
     job.reason = refused.reason;
     // A job without its whole document must never print; one that gets it late could.
-    const CancelOutcome cancel = CancelJobSurely(scheduler.target(), job.jobId, JobEvents());
+    const CancelOutcome cancel = CancelJobSurely(scheduler.target(), job.jobId, events);
     job.mayStillPrint = cancel.result == CancelResult::Unconfirmed;
     job.cancelWords = cancel.words;
     return job;

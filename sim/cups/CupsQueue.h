@@ -4,6 +4,7 @@
 #define QDXSIM_CUPS_QUEUE_H
 
 #include "cups/CupsConnection.h"
+#include "cups/JobEvents.h"
 
 #include <cstdint>
 #include <string>
@@ -44,9 +45,10 @@ struct SubmittedJob {
 // Submits the card's PDF as one job: both sides of the sheet when the card has a back, one copy,
 // on ID-1 card media by the name the queue lists for it (on the queue's default media, at the
 // card's own size, where it lists none). A job whose document the scheduler did not take whole, or
-// did not answer for, is cancelled, as surely as the scheduler lets it be.
+// did not answer for, is cancelled, as surely as the scheduler lets it be; the card's events tell
+// how a job ended that the scheduler forgot meanwhile.
 SubmittedJob SubmitCardJob(Scheduler& scheduler, const std::string& jobName, const std::string& pdf,
-                           bool twoSided, Clock::time_point limit);
+                           bool twoSided, const JobEvents& events, Clock::time_point limit);
 
 } // namespace qdxsim
 

@@ -1,5 +1,7 @@
 #include "cups/JobEvents.h"
 
+#include <utility>
+
 namespace qdxsim {
 namespace {
 
@@ -30,6 +32,24 @@ void Read(ipp_attribute_t* attribute, Event& event) {
 
 } // namespace
 
+JobEvents::~JobEvents() {
+    GiveBack();
+}
+
+JobEvents::JobEvents(JobEvents&& other) noexcept
+    : _id(std::exchange(other._id, 0)), _target(std::move(other._target)),
+      _refusal(std::move(other._refusal)) {}
+
+JobEvents& JobEvents::operator=(JobEvents&& other) noexcept {
+    if (this != &other) {
+        GiveBack();
+        _id = std::exchange(other._id, 0);
+        _target = std::move(other._target);
+        _refusal = std::move(other._refusal);
+    }
+    return *this;
+}
+
 JobEvents JobEvents::Subscribe(Scheduler& scheduler, int leaseSeconds, Clock::time_point limit) {
     Ipp request = PrinterRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, scheduler.target().queue);
     ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method",
@@ -40,12 +60,17 @@ JobEvents JobEvents::Subscribe(Scheduler& scheduler, int leaseSeconds, Clock::ti
                   leaseSeconds);
     const SchedulerAnswer answer = scheduler.Ask(std::move(request), limit);
     JobEvents events;
+    events._target = scheduler.target();
+    events._target.stopFiles.clear(); // given back even after the operator's stop
     ipp_attribute_t* id =
         answer.Answered()
             ? ippFindAttribute(answer.ipp.get(), "notify-subscription-id", IPP_TAG_INTEGER)
             : nullptr;
     if (id)
         events._id = ippGetInteger(id, 0);
+    else if (answer.CameBack())
+        events._refusal = (answer.words.empty() ? "" : answer.words + " ") + "(" +
+                          ippErrorString(answer.status) + ")";
     return events;
 }
 
@@ -82,12 +107,18 @@ std::optional<JobSeen> JobEvents::EndOf(Scheduler& scheduler, int jobId,
     return end;
 }
 
-void JobEvents::Unsubscribe(Scheduler& scheduler, Clock::time_point limit) {
+void JobEvents::GiveBack() noexcept {
     if (!Subscribed())
         return;
-    Ipp request = PrinterRequest(IPP_OP_CANCEL_SUBSCRIPTION, scheduler.target().queue);
-    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", _id);
-    scheduler.Ask(std::move(request), limit);
+    try {
+        Scheduler scheduler(_target);
+        Ipp request = PrinterRequest(IPP_OP_CANCEL_SUBSCRIPTION, _target.queue);
+        ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                      _id);
+        scheduler.Ask(std::move(request), Clock::now() + kGiveBackTime);
+    } catch (...) {
+        // out of memory: the lease ends it
+    }
     _id = 0;
 }
 

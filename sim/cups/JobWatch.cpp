@@ -21,6 +21,8 @@ constexpr auto kQuietTime = std::chrono::seconds(5);
 constexpr size_t kMostLinesTold = 20;
 // The job's end asked of the queue's events when the scheduler has forgotten the job.
 constexpr auto kEventsTime = std::chrono::seconds(5);
+constexpr const char* kCameOutTwice =
+    "the card came out twice: the scheduler sent it again after its restart";
 
 struct QueueSeen {
     bool stopped = false;
@@ -59,9 +61,9 @@ private:
 class Watch {
 public:
     Watch(Scheduler& scheduler, int jobId, Clock::time_point deadline, const JobEvents& events,
-          const TellOperatorFn& tell)
+          const TellOperatorFn& tell, const AskPrinterFn& askPrinter)
         : _scheduler(scheduler), _jobId(jobId), _deadline(deadline), _events(events),
-          _telling(tell) {}
+          _telling(tell), _askPrinter(askPrinter) {}
 
     JobEnd Run() {
         const Clock::time_point started = Clock::now();
@@ -141,8 +143,11 @@ private:
             _events.EndOf(_scheduler, _jobId, std::max(_deadline, Clock::now() + kEventsTime));
         if (!seen)
             return Ended(kJobEndedUnseen, "ended unseen",
-                         "the scheduler no longer has the job and nothing told how it ended: the "
-                         "card may or may not have printed");
+                         std::string("the scheduler no longer has the job and nothing told how it "
+                                     "ended: the card may or may not have printed") +
+                             (_events.Subscribed() ? ""
+                                                   : "; no events could be kept for it (the "
+                                                     "scheduler took no subscription)"));
         return EndedAs(*seen);
     }
 
@@ -152,8 +157,41 @@ private:
         _job.reasons = seen.reasons;
         const EndMeaning meaning = MeaningOfEnd(seen.state, seen.reasons);
         const bool withErrors = seen.state == IPP_JSTATE_COMPLETED && meaning.code != kOk;
-        return Ended(meaning.code, meaning.state,
-                     withErrors ? "job-state-reasons " + seen.reasons : "");
+        JobEnd end = Ended(meaning.code, meaning.state,
+                           withErrors ? "job-state-reasons " + seen.reasons : "");
+        if (meaning.code == kOk && _printingWhenSilent) {
+            const std::optional<int> copies = AskPrinter();
+            if (copies && *copies >= 2) {
+                end.cameOutTwice = true;
+                end.words = kCameOutTwice;
+            } else if (!copies) {
+                end.words = "the card may have come out twice: the scheduler restarted while the "
+                            "printer had it, and the printer cannot be asked what it printed";
+            }
+        }
+        return end;
+    }
+
+    std::optional<int> AskPrinter() const { return _askPrinter ? _askPrinter() : std::nullopt; }
+
+    // The scheduler's job stuck after its restart, or was given up on, while the printer's own
+    // record holds the card: the printer's success, the job cancelled so that it cannot print
+    // again.
+    std::optional<JobEnd> PrintedAfterAll(const CancelOutcome& cancel) const {
+        const std::optional<int> copies = AskPrinter();
+        if (!copies)
+            return std::nullopt;
+        JobEnd end = Ended(kOk, "completed", "");
+        end.cameOutTwice = *copies >= 2;
+        end.words =
+            std::string(end.cameOutTwice ? kCameOutTwice : "the printer completed the card") +
+            " (its own record); the scheduler's job, stuck after its restart, " +
+            (cancel.result == CancelResult::Unconfirmed
+                 ? "may still print again: the scheduler did not confirm its cancel"
+                 : "is cancelled so that it cannot print again");
+        end.mayStillPrint = cancel.result == CancelResult::Unconfirmed;
+        end.cancelWords = cancel.words;
+        return end;
     }
 
     JobEnd Ended(int32_t code, const char* state, const std::string& words) const {
@@ -173,6 +211,10 @@ private:
         const CancelOutcome cancel = CancelJobSurely(_scheduler.target(), _jobId, _events);
         if (cancel.result == CancelResult::Ended)
             return EndedAs(cancel.end);
+        if (_printingWhenSilent) {
+            if (std::optional<JobEnd> printed = PrintedAfterAll(cancel))
+                return *printed;
+        }
         std::string said = words;
         if (_printingWhenSilent)
             said += std::string(said.empty() ? "" : "; ") +
@@ -189,6 +231,7 @@ private:
     const Clock::time_point _deadline;
     const JobEvents& _events;
     Telling _telling;
+    const AskPrinterFn& _askPrinter;
     JobSeen _job;
     QueueSeen _queue;
     bool _silent = false;
@@ -199,8 +242,9 @@ private:
 } // namespace
 
 JobEnd FollowJob(Scheduler& scheduler, int jobId, Clock::time_point deadline,
-                 const JobEvents& events, const TellOperatorFn& tell) {
-    return Watch(scheduler, jobId, deadline, events, tell).Run();
+                 const JobEvents& events, const TellOperatorFn& tell,
+                 const AskPrinterFn& askPrinter) {
+    return Watch(scheduler, jobId, deadline, events, tell, askPrinter).Run();
 }
 
 } // namespace qdxsim

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qdxsim {
@@ -21,10 +22,14 @@ struct JobEnd {
     std::string words;          // what the bench saw where the printer's words say nothing of it
     bool mayStillPrint = false; // given up on, and the scheduler never confirmed the cancel
     std::string cancelWords;    // why it did not
+    bool cameOutTwice = false;  // the printer's own record holds the card twice
 };
 
 // What the operator is to learn while the job waits: each text once.
 using TellOperatorFn = std::function<void(const std::string&)>;
+// How many copies of the card the printer itself completed (PrinterRecord.h); nullopt when it
+// cannot tell.
+using AskPrinterFn = std::function<std::optional<int>()>;
 
 // Waits until the job ends or cannot: completed (without errors, or the card fails), aborted,
 // cancelled by someone else, or forgotten by the scheduler (its end then comes from the queue's
@@ -32,9 +37,14 @@ using TellOperatorFn = std::function<void(const std::string&)>;
 // deadline: a scheduler that restarts is no failure while the job lives. The bench gives up on a
 // job that stopped, waits in a stopped queue, is not done by the deadline, wants a login or that
 // the operator stopped waiting for, and cancels it surely (JobCancel.h); a job that turns out
-// completed then is the printer's success after all.
+// completed then is the printer's success after all. When the scheduler went silent while the
+// printer had the job, the printer is asked what it completed: a card it printed is a success
+// although the scheduler's job stuck (that job cancelled, so that it cannot print again), and a
+// card it printed twice is said to have come out twice; a printer that cannot be asked leaves
+// "may have come out twice".
 JobEnd FollowJob(Scheduler& scheduler, int jobId, Clock::time_point deadline,
-                 const JobEvents& events, const TellOperatorFn& tell);
+                 const JobEvents& events, const TellOperatorFn& tell,
+                 const AskPrinterFn& askPrinter = {});
 
 } // namespace qdxsim
 

@@ -6,6 +6,7 @@
 #include "cups/CupsQueue.h"
 #include "cups/JobCancel.h"
 #include "cups/JobWatch.h"
+#include "cups/PrinterRecord.h"
 #include "delivery/CardOutput.h"
 #include "draw/CardPdf.h"
 #include "spooler/PlainText.h"
@@ -22,8 +23,6 @@ constexpr int kMaxAnswerSeconds = 30;
 // The queue's events are kept a while past the job's time, for a cancel that runs late; a process
 // that ends without ending its subscription leaves it to this lease.
 constexpr int kEventsLeaseMarginSeconds = 60;
-// Ending the subscription waits no longer than this.
-constexpr auto kUnsubscribeTime = std::chrono::seconds(2);
 
 // The job's name: the program and the card's id (empty before the card has one).
 std::string CardJobName(const std::string& cardId) {
@@ -77,7 +76,23 @@ std::string JobRecord(const std::string& queue, int jobId, const std::string& me
            "\nmedia=" + spooler::PlainText(media) + "\nstate=" + end.state +
            "\nreasons=" + spooler::PlainText(end.reasons) +
            "\njob-message=" + spooler::PlainText(end.jobMessage) +
-           "\nprinter-message=" + spooler::PlainText(end.printerMessage) + "\n";
+           "\nprinter-message=" + spooler::PlainText(end.printerMessage) +
+           "\nseen=" + spooler::PlainText(end.words) +
+           "\ncame-out-twice=" + (end.cameOutTwice ? "yes" : "no") + "\n";
+}
+
+// Asked only after a restart while the printer had the card: a few seconds, the operator's stop
+// aside (the answer decides what the bench says of a card that may have printed).
+constexpr auto kPrinterRecordTime = std::chrono::seconds(3);
+
+std::optional<int> PrinterCopies(SpoolTarget target, const std::string& cardId) {
+    target.stopFiles.clear();
+    Scheduler scheduler(std::move(target));
+    const Clock::time_point limit = Clock::now() + kPrinterRecordTime;
+    const std::string device = IppDeviceOf(scheduler, limit);
+    if (device.empty())
+        return std::nullopt;
+    return CompletedCopies(device, cardId, limit);
 }
 
 } // namespace
@@ -130,6 +145,13 @@ bool SpooledDelivery::EmbedsPicture(int width, int height) const {
     return PdfEmbedsPicture(width, height);
 }
 
+void SpooledDelivery::TellRefusedEvents(const std::string& queue, const std::string& card,
+                                        const std::string& refusal) const {
+    TellOperator(_messagesFile, queue + ": " + card +
+                                    ": the scheduler refused to keep the job's events: " + refusal +
+                                    "; a job it forgets (no job history) then ends unseen (122)");
+}
+
 void SpooledDelivery::TellMayStillPrint(const std::string& queue, const std::string& card,
                                         int jobId, const std::string& why) const {
     TellOperator(_messagesFile, queue + ": " + card + ": job " + std::to_string(jobId) +
@@ -137,6 +159,7 @@ void SpooledDelivery::TellMayStillPrint(const std::string& queue, const std::str
                                     " may still print: the scheduler did not confirm its cancel "
                                     "within " +
                                     std::to_string(kCancelSeconds) + " s (" + why + ")");
+    TellJobNote(_messagesFile, JobNote::MayStillPrint, queue, jobId);
 }
 
 int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
@@ -161,30 +184,36 @@ int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
     Scheduler scheduler(target);
     // Subscribed before the job exists, so that its end is known even if the scheduler forgets
     // the job as soon as it ends.
-    JobEvents events = JobEvents::Subscribe(
+    // Given back when it goes, on every way out.
+    const JobEvents events = JobEvents::Subscribe(
         scheduler, _jobSeconds + kCancelSeconds + kEventsLeaseMarginSeconds, deadline);
+    if (!events.Refusal().empty())
+        TellRefusedEvents(target.queue, cardName, events.Refusal());
     const SubmittedJob submitted = SubmitCardJob(scheduler, CardJobName(cardName.substr(5)), *pdf,
-                                                 card.drawings.size() > 1, deadline);
+                                                 card.drawings.size() > 1, events, deadline);
     if (submitted.code != kOk) {
         Told(target.queue, submitted.code, cardName + " was not taken", submitted.reason);
         if (submitted.mayStillPrint)
             TellMayStillPrint(target.queue, cardName, submitted.jobId, submitted.cancelWords);
-        else
-            events.Unsubscribe(scheduler, Clock::now() + kUnsubscribeTime);
         return submitted.code;
     }
 
     const std::string jobName = cardName + ", job " + std::to_string(submitted.jobId);
-    const JobEnd end =
-        FollowJob(scheduler, submitted.jobId, deadline, events, [&](const std::string& text) {
+    const JobEnd end = FollowJob(
+        scheduler, submitted.jobId, deadline, events,
+        [&](const std::string& text) {
             TellOperator(_messagesFile, target.queue + ": " + jobName + ": " + text);
-        });
+        },
+        [&] { return PrinterCopies(target, folder.filename().string()); });
     if (end.code != kOk)
         Told(target.queue, end.code, jobName + " " + end.state, WordsOf(end));
+    else if (!end.words.empty())
+        TellOperator(_messagesFile,
+                     target.queue + ": " + jobName + " " + end.state + ": " + end.words);
+    if (end.cameOutTwice)
+        TellJobNote(_messagesFile, JobNote::CameOutTwice, target.queue, submitted.jobId);
     if (end.mayStillPrint)
         TellMayStillPrint(target.queue, cardName, submitted.jobId, end.cancelWords);
-    else
-        events.Unsubscribe(scheduler, Clock::now() + kUnsubscribeTime);
     // The printer has answered: a record that cannot be written changes nothing about the card.
     if (!AddCardFile(folder, "spool.txt",
                      JobRecord(target.queue, submitted.jobId, submitted.media, end)))

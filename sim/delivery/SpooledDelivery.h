@@ -36,6 +36,9 @@ private:
     // Tells the operator why the queue said no, in the scheduler's words when it gave any.
     int32_t Told(const std::string& queue, int32_t code, const std::string& what,
                  const std::string& reason) const;
+    // Tells the operator, in the scheduler's words, that it keeps no events for the card's job.
+    void TellRefusedEvents(const std::string& queue, const std::string& card,
+                           const std::string& refusal) const;
     // Tells the operator that a job the bench gave up on may print after all.
     void TellMayStillPrint(const std::string& queue, const std::string& card, int jobId,
                            const std::string& why) const;

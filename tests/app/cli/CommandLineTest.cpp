@@ -405,26 +405,36 @@ TEST_F(CommandLine, JsonLinesAllParse) {
 
 // A second Ctrl-C also tells the virtual printer to stop waiting for a print scheduler (with a
 // QDX_SIM_STOP_WAITING file of the program's own): the card in hand ends as its printer lets it,
-// and the run ends 130. A file the operator's setting names is watched, never made or removed.
-TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
+// and the run ends 130. SIGTERM and SIGHUP stop the wait at once and end the run 143 and 129. A
+// stop that changed nothing of the last card (it printed) changes nothing of the run's end. A
+// file the operator's setting names is watched, never made or removed; the program's own
+// temporary folders go on every way out.
+TEST_F(CommandLine, CtrlCAndEndingSignalsStopOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
     const struct {
         const char* what;
         int repeat;
         int interruptDuringCard;
+        int signal;
         int interrupts;
         bool startedWithSigintIgnored; // as a shell starts a program in the background
         int exitCode;
         QString summary;
         size_t cards;
     } cases[] = {
-        {"in the middle of a run", 50, 2, 1, false, 130,
+        {"in the middle of a run", 50, 2, SIGINT, 1, false, 130,
          "Summary: 2 of 50 requests (stopped by Ctrl-C)", 2},
-        {"during the last request", 2, 2, 1, false, 0, "Summary: 2 requests, 2 succeeded", 2},
-        {"twice in the middle of a run, and a third time", 50, 2, 3, false, 130,
+        {"during the last request", 2, 2, SIGINT, 1, false, 0, "Summary: 2 requests, 2 succeeded",
+         2},
+        {"twice in the middle of a run, and a third time", 50, 2, SIGINT, 3, false, 130,
          "Summary: 2 of 50 requests (stopped by Ctrl-C)", 2},
-        {"twice during the last request", 2, 2, 2, false, 130,
-         "Summary: 2 of 2 requests (stopped by Ctrl-C)", 2},
-        {"SIGINT ignored at start", 3, 1, 2, true, 0, "Summary: 3 requests, 3 succeeded", 3},
+        {"twice during the last request, which printed", 2, 2, SIGINT, 2, false, 0,
+         "Summary: 2 requests, 2 succeeded", 2},
+        {"SIGINT ignored at start", 3, 1, SIGINT, 2, true, 0, "Summary: 3 requests, 3 succeeded",
+         3},
+        {"SIGTERM in the middle of a run", 50, 2, SIGTERM, 1, false, 143,
+         "Summary: 2 of 50 requests (stopped by SIGTERM)", 2},
+        {"SIGHUP in the middle of a run", 50, 1, SIGHUP, 1, false, 129,
+         "Summary: 1 of 50 requests (stopped by SIGHUP)", 1},
     };
     TempDir stopping;
     const fs::path stopWaiting = stopping.path() / "precious";
@@ -432,8 +442,10 @@ TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(out.path() / kPrinter.toStdString()); // the cards of this case alone
+        TempDir temporary;
         settings = {{"QDX_SIM_DELAY_MS", "100"},
-                    {"QDX_SIM_STOP_WAITING", QString::fromStdString(stopWaiting.string())}};
+                    {"QDX_SIM_STOP_WAITING", QString::fromStdString(stopWaiting.string())},
+                    {"TMPDIR", QString::fromStdString(temporary.path().string())}};
         const QStringList arguments = {"--printer", kPrinter,   "--front",
                                        "--back",    "--repeat", QString::number(c.repeat)};
         QProcess process;
@@ -455,18 +467,20 @@ TEST_F(CommandLine, CtrlCStopsOnlyBetweenCardsAndOnlyWhenCardsWereLeft) {
             if (i > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(
                     50)); // a signal sent while one is pending would be lost
-            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+            ::kill(static_cast<pid_t>(process.processId()), c.signal);
         }
         ASSERT_TRUE(process.waitForFinished(60000));
         Ran run = Finished(process);
         run.out = QString::fromUtf8(seen).split('\n', Qt::SkipEmptyParts) + run.out;
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(c.summary)) << run.out.join('\n').toStdString();
-        const bool stoppedWaiting = c.interrupts >= 2 && !c.startedWithSigintIgnored;
+        const bool stoppedWaiting =
+            c.signal == SIGINT && c.interrupts >= 2 && !c.startedWithSigintIgnored;
         EXPECT_EQ(ReadTextFile(stopWaiting), "the operator's own\n");
         EXPECT_EQ(run.err.count(QStringLiteral("Ctrl-C again: no longer waiting for the printer")),
                   stoppedWaiting ? 1 : 0)
             << run.err.toStdString();
+        EXPECT_TRUE(fs::is_empty(temporary.path())) << "the program's temporary folders are gone";
         const auto cards = Cards();
         ASSERT_EQ(cards.size(), c.cards);
         for (const auto& card : cards) {

@@ -134,8 +134,13 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         {"the printer told the operator",
          printFailed,
          {"printMessage", "printerMessages"},
-         {told, {}}},
-        {"the printer said where the card went", opened, {"cardFolder"}, {{}, {folder}}},
+         {told, {}, {}, {}}},
+        {"the printer said where the card went", opened, {"cardFolder"}, {{}, {folder}, {}, {}}},
+        {"a job whose cancel was not confirmed",
+         printFailed,
+         {"printMessage", "mayStillPrint"},
+         {{}, {}, {{"Held", 8}}, {}}},
+        {"a card that came out twice", opened, {"cameOutTwice"}, {{}, {}, {}, {{"Held", 9}}}},
         {"the open check failed", openFailed, {"openCode"}},
         {"the stripe failed", stripeFailed, {"stripeMessage"}},
         {"the print failed", printFailed, {"printMessage"}},
@@ -167,6 +172,14 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         }
         if (c.keys.contains("cardFolder")) {
             EXPECT_EQ(result.value("cardFolder").toString(), folder);
+        }
+        if (c.keys.contains("mayStillPrint")) {
+            EXPECT_EQ(result.value("mayStillPrint").toObject(),
+                      (QJsonObject{{"queue", "Held"}, {"job", 8}}));
+        }
+        if (c.keys.contains("cameOutTwice")) {
+            EXPECT_EQ(result.value("cameOutTwice").toObject(),
+                      (QJsonObject{{"queue", "Held"}, {"job", 9}}));
         }
         if (c.keys.contains("refused")) {
             EXPECT_EQ(result.value("refused").toString(), c.outcome.refused);

@@ -188,6 +188,36 @@ TEST(WayOut, EveryCodeOfTheVirtualPrintersTableIsExplainedWithTheQueueFilledIn) 
     EXPECT_TRUE(WaysOut(OpenFailed(112), context)[0].contains("cupsenable 'it'\\''s %2'"));
 }
 
+// A job given up on whose cancel the scheduler never confirmed is never said to be cancelled: its
+// line names the job that may still print, and how to remove it.
+TEST(WayOut, AJobWhoseCancelWasNotConfirmedIsSaidToMayStillPrint) {
+    const QList<SpooledJob> held = {{QStringLiteral("Held"), 8}};
+    const struct {
+        int code;
+        QString meaning;
+    } cases[] = {
+        {124, "the operator stopped waiting for the spooled card"},
+        {121, "the card's job was not done within QDX_SIM_JOB_SECONDS (120 s unless set); look at "
+              "the printer (lpstat -l -p Card_A)"},
+        {120, "the card's job stopped, or waited in a stopped queue; cupsenable Card_A starts the "
+              "queue"},
+        {110, "the CUPS scheduler did not answer; check that it runs (lpstat -r) and that "
+              "CUPS_SERVER, when set, names it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const RequestOutcome outcome =
+            StepsFailed({}, QStringLiteral("Printing CloseGraphics Error: %1").arg(c.code));
+        const QStringList lines = WaysOut(outcome, Virtual(true), held);
+        EXPECT_EQ(lines,
+                  QStringList{"qdx-test-bench: code " + QString::number(c.code) + ": " + c.meaning +
+                              "; its job 8 on queue Held may still print: the scheduler "
+                              "never confirmed its cancel (cancel Held-8 removes it)"});
+        EXPECT_TRUE(WaysOut(outcome, Virtual(true)).value(0).contains("cancelled") || c.code == 110)
+            << "confirmed, the same code says the job is cancelled";
+    }
+}
+
 TEST(WayOut, WhatWasRefusedOrBrokeTheRequestOffSaysWhatHelps) {
     RequestOutcome name;
     name.printerPicked = true;

@@ -93,10 +93,12 @@ bool PlayedScheduler::AnswerOne(http_t* http) {
 
     const ipp_op_t operation = ippGetOperation(request.get());
     ipp_attribute_t* job = ippFindAttribute(request.get(), "job-id", IPP_TAG_INTEGER);
+    // Each operation names its subscription by its own attribute, as CUPS reads it.
     ipp_attribute_t* subscription =
-        ippFindAttribute(request.get(), "notify-subscription-id", IPP_TAG_INTEGER);
-    if (!subscription)
-        subscription = ippFindAttribute(request.get(), "notify-subscription-ids", IPP_TAG_INTEGER);
+        ippFindAttribute(request.get(),
+                         operation == IPP_OP_GET_NOTIFICATIONS ? "notify-subscription-ids"
+                                                               : "notify-subscription-id",
+                         IPP_TAG_INTEGER);
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _requests.push_back({operation, job ? ippGetInteger(job, 0) : 0, documentBytes,
@@ -120,6 +122,9 @@ void PlayedScheduler::AnswerJob(ipp_t* response) {
     }
     ipp_jstate_t state = _script.jobState;
     const char* reasons = _script.jobReasons;
+    if (_script.afterSilence != 0 &&
+        _afterDocument > _script.answeredBeforeSilence + _script.silentRequests)
+        state = _script.afterSilence;
     if (_cancelled) {
         state = _script.endsBeforeCancel ? IPP_JSTATE_COMPLETED : IPP_JSTATE_CANCELED;
         reasons = _script.endsBeforeCancel ? "job-completed-successfully" : "job-canceled-by-user";
@@ -167,6 +172,23 @@ void AddJobCompleted(ipp_t* response, int sequence, int jobId, int state, const 
 
 } // namespace
 
+// The printer's own record: the card's completed copies, after another card's job.
+void PlayedScheduler::AnswerPrinterJobs(ipp_t* response) const {
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        name = _jobName;
+    }
+    ippAddString(response, IPP_TAG_JOB, IPP_TAG_NAME, "job-name", nullptr,
+                 "qdx-test-bench card 20261215T130102Z-4242-1-5f0c9a3e27d1");
+    ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_COMPLETED);
+    for (int i = 0; i < _script.printerCopies; ++i) {
+        ippAddSeparator(response);
+        ippAddString(response, IPP_TAG_JOB, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
+        ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_COMPLETED);
+    }
+}
+
 void PlayedScheduler::AnswerEvents(ipp_t* response) {
     if (_script.eventState == 0)
         return; // no event came
@@ -195,8 +217,19 @@ bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
         ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
                      nullptr, CUPS_FORMAT_PDF);
         AddCardMediaBySize(response.get());
+        ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr,
+                     (_script.printerCopies < 0 ? "socket://" + server()
+                                                : "ipp://" + server() + "/ipp/print")
+                         .c_str());
+        break;
+    case IPP_OP_GET_JOBS:
+        AnswerPrinterJobs(response.get());
         break;
     case IPP_OP_CREATE_JOB:
+        if (ipp_attribute_t* name = ippFindAttribute(request, "job-name", IPP_TAG_NAME)) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _jobName = ippGetString(name, 0, nullptr);
+        }
         ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", kPlayedJobId);
         ippAddInteger(response.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
         _jobCreated = true;
@@ -217,12 +250,24 @@ bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
         _cancelled = true;
         break;
     case IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS:
-        if (_script.eventState == 0)
-            ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_POSSIBLE);
-        else
+        if (_script.subscriptionsUsedUp) {
+            ippSetStatusCode(response.get(), IPP_STATUS_ERROR_TOO_MANY_SUBSCRIPTIONS);
+            ippAddString(response.get(), IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr,
+                         kPlayedSubscriptionRefusal);
+        } else {
             ippAddInteger(response.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER,
                           "notify-subscription-id", kPlayedSubscriptionId);
+            ++_liveSubscriptions;
+        }
         break;
+    case IPP_OP_CANCEL_SUBSCRIPTION: {
+        ipp_attribute_t* id = ippFindAttribute(request, "notify-subscription-id", IPP_TAG_INTEGER);
+        if (id && ippGetInteger(id, 0) == kPlayedSubscriptionId && _liveSubscriptions > 0)
+            --_liveSubscriptions;
+        else
+            ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_FOUND);
+        break;
+    }
     case IPP_OP_GET_NOTIFICATIONS:
         AnswerEvents(response.get());
         break;

@@ -20,6 +20,7 @@ constexpr int kPlayedJobId = 41;
 constexpr int kPlayedSubscriptionId = 7;
 constexpr const char* kPlayedJobMessage = "Ribbon\nout\rnow\x1b]0;title\a\tDEL\x7f C1\xc2\x9b";
 constexpr const char* kPlayedPrinterMessage = "Cover open";
+constexpr const char* kPlayedSubscriptionRefusal = "Too many printer subscriptions.";
 
 // What the played scheduler says once it has the card's job; set as Script().Job(...).Queue(...).
 struct Script {
@@ -29,13 +30,18 @@ struct Script {
     const char* holdUntil = nullptr;            // job-hold-until, when given
     ipp_pstate_t queueState = IPP_PSTATE_IDLE;  // the queue's state once the job is there
     bool forgetsJob = false; // the job is gone at once (a scheduler without job history)
-    ipp_jstate_t eventState = ipp_jstate_t(0); // the job-completed event's state; 0: none taken
+    ipp_jstate_t eventState = ipp_jstate_t(0); // the job-completed event's state; 0: none came
     const char* eventReasons = "job-completed-successfully";
-    bool endsBeforeCancel = false; // a cancel comes too late: the job completed
+    bool endsBeforeCancel = false;    // a cancel comes too late: the job completed
+    bool subscriptionsUsedUp = false; // refuses a subscription as CUPS does past its 100
     // After the document, so many requests are answered, then so many close unanswered (a
     // scheduler restarting, or gone for good).
     int answeredBeforeSilence = 0;
     int silentRequests = 0;
+    ipp_jstate_t afterSilence = ipp_jstate_t(0); // the job's state once the silence is over
+    // The queue's device: -1 a printer that cannot be asked (socket://); else an IPP printer (this
+    // scheduler itself) whose own record holds so many completed jobs by the card's job name.
+    int printerCopies = -1;
 
     Script& Job(ipp_jstate_t state, const char* reasons = "none") {
         jobState = state;
@@ -62,8 +68,20 @@ struct Script {
         endsBeforeCancel = true;
         return *this;
     }
+    Script& SubscriptionsUsedUp() {
+        subscriptionsUsedUp = true;
+        return *this;
+    }
     Script& DropsDocument() {
         dropDocument = true;
+        return *this;
+    }
+    Script& AfterSilence(ipp_jstate_t state) {
+        afterSilence = state;
+        return *this;
+    }
+    Script& PrinterCompleted(int copies) {
+        printerCopies = copies;
         return *this;
     }
     Script& SilentAfterDocument() { return SilentAfter(0, 1 << 30); }
@@ -96,6 +114,9 @@ public:
     long Count(ipp_op_t operation) const;
     // Every request, for a failure's message.
     std::string Seen() const;
+    // The subscriptions it holds now: given, and not given back by their own id (as CUPS, it takes
+    // notify-subscription-id alone for that, and the subscription must be its own).
+    int LiveSubscriptions() const { return _liveSubscriptions; }
 
 private:
     void Serve();
@@ -103,6 +124,7 @@ private:
     bool Answer(http_t* http, ipp_t* request);
     void AnswerJob(ipp_t* response);
     void AnswerEvents(ipp_t* response);
+    void AnswerPrinterJobs(ipp_t* response) const;
     static void AddCardMediaBySize(ipp_t* response);
 
     const Script _script;
@@ -110,6 +132,8 @@ private:
     std::atomic<bool> _documentTaken{false};
     std::atomic<bool> _cancelled{false};
     std::atomic<int> _afterDocument{0}; // requests since the document
+    std::atomic<int> _liveSubscriptions{0};
+    std::string _jobName; // Create-Job's, under _mutex
     LoopbackListener _listening;
     std::atomic<bool> _stop{false};
     mutable std::mutex _mutex;

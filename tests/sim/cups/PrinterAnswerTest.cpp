@@ -186,6 +186,18 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
           "it ended: the card may or may not have printed"},
          false,
          false},
+        {"forgotten once completed, with the scheduler's subscriptions used up",
+         Script().Forgotten(IPP_JSTATE_COMPLETED).SubscriptionsUsedUp(),
+         qdxsim::kJobEndedUnseen,
+         "ended unseen",
+         {": the scheduler refused to keep the job's events: Too many printer subscriptions. "
+          "(client-error-too-many-subscriptions); a job it forgets (no job history) then ends "
+          "unseen (122)",
+          ", job 41 ended unseen (122): the scheduler no longer has the job and nothing told how "
+          "it ended: the card may or may not have printed; no events could be kept for it (the "
+          "scheduler took no subscription)"},
+         false,
+         false},
         {"the scheduler restarts, then says the job completed",
          Script().Job(IPP_JSTATE_COMPLETED).SilentAfter(0, 3),
          qdxsim::kOk,
@@ -207,6 +219,57 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
           "Cover open"},
          false,
          true},
+        {"the scheduler restarts while the printer has the job, which stays stuck, but the printer "
+         "completed it",
+         Script().Job(IPP_JSTATE_PROCESSING).SilentAfter(2, 3).PrinterCompleted(1),
+         qdxsim::kOk,
+         "completed",
+         {", job 41: the scheduler does not answer (the connection closed without an answer); "
+          "asked again until the job's time is up",
+          ", job 41: the scheduler answers again",
+          ", job 41 completed: the printer completed the card (its own record); the scheduler's "
+          "job, stuck after its restart, is cancelled so that it cannot print again"},
+         false,
+         true},
+        {"the scheduler restarts while the printer has the job and sends it again",
+         Script()
+             .Job(IPP_JSTATE_PROCESSING)
+             .SilentAfter(2, 3)
+             .AfterSilence(IPP_JSTATE_COMPLETED)
+             .PrinterCompleted(2),
+         qdxsim::kOk,
+         "completed",
+         {", job 41: the scheduler does not answer (the connection closed without an answer); "
+          "asked again until the job's time is up",
+          ", job 41: the scheduler answers again",
+          ", job 41 completed: the card came out twice: the scheduler sent it again after its "
+          "restart"},
+         false,
+         false},
+        {"the scheduler restarts while the printer has the job, completed once by its record",
+         Script()
+             .Job(IPP_JSTATE_PROCESSING)
+             .SilentAfter(2, 3)
+             .AfterSilence(IPP_JSTATE_COMPLETED)
+             .PrinterCompleted(1),
+         qdxsim::kOk,
+         "completed",
+         {", job 41: the scheduler does not answer (the connection closed without an answer); "
+          "asked again until the job's time is up",
+          ", job 41: the scheduler answers again"},
+         false,
+         false},
+        {"the scheduler restarts while a printer that cannot be asked has the job",
+         Script().Job(IPP_JSTATE_PROCESSING).SilentAfter(2, 3).AfterSilence(IPP_JSTATE_COMPLETED),
+         qdxsim::kOk,
+         "completed",
+         {", job 41: the scheduler does not answer (the connection closed without an answer); "
+          "asked again until the job's time is up",
+          ", job 41: the scheduler answers again",
+          ", job 41 completed: the card may have come out twice: the scheduler restarted while "
+          "the printer had it, and the printer cannot be asked what it printed"},
+         false,
+         false},
         {"the document never answered for",
          Script().DropsDocument(),
          qdxsim::kSpoolerUnreachable,
@@ -230,20 +293,21 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
         EXPECT_LE(scheduler.Count(IPP_OP_GET_JOB_ATTRIBUTES), 20) << "the scheduler was hammered";
         // A forgotten job's end is asked of the subscription the card took.
         EXPECT_EQ(scheduler.Count(IPP_OP_GET_NOTIFICATIONS) > 0,
-                  c.script.forgetsJob && c.script.eventState != 0)
+                  c.script.forgetsJob && !c.script.subscriptionsUsedUp)
             << scheduler.Seen();
-        // Each subscription the card took is given back.
-        EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_SUBSCRIPTION),
-                  scheduler.Count(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS) > 0 &&
-                          c.script.eventState != 0
-                      ? 1
-                      : 0)
-            << scheduler.Seen();
+        // The card took one subscription, and the scheduler holds it no longer.
+        EXPECT_EQ(scheduler.Count(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS), 1) << scheduler.Seen();
+        EXPECT_EQ(scheduler.LiveSubscriptions(), 0) << scheduler.Seen();
 
         const fs::path record = printed.folder / "spool.txt";
         EXPECT_EQ(fs::exists(record), c.state != nullptr);
+        const bool twice = c.script.printerCopies >= 2;
+        EXPECT_EQ(printed.told.find("came-out-twice\t41\tPlayed_Queue\n") != std::string::npos,
+                  twice)
+            << printed.told;
         if (c.state) {
             const auto values = ReadKeyValues(record);
+            EXPECT_EQ(ValueOf(values, "came-out-twice"), twice ? "yes" : "no");
             EXPECT_EQ(ValueOf(values, "state"), c.state);
             EXPECT_EQ(ValueOf(values, "job"), std::to_string(kPlayedJobId));
             EXPECT_EQ(ValueOf(values, "media"), "iso_id-1_53.98x85.6mm")
@@ -263,10 +327,14 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
                 lines += kPrinterWords;
             lines += "\n";
         }
+        std::string words = printed.told; // the words alone, without the note for a program
+        const size_t note = words.find("came-out-twice\t");
+        if (note != std::string::npos)
+            words.erase(note, words.find('\n', note) + 1 - note);
         if (c.script.dropDocument)
-            EXPECT_EQ(printed.told.rfind(lines.substr(0, lines.size() - 1), 0), 0u) << printed.told;
+            EXPECT_EQ(words.rfind(lines.substr(0, lines.size() - 1), 0), 0u) << words;
         else
-            EXPECT_EQ(printed.told, lines);
+            EXPECT_EQ(words, lines);
     }
 }
 
@@ -299,6 +367,8 @@ TEST(PrinterAnswer, AJobWhoseCancelIsNeverConfirmedMayStillPrint) {
               card + ", job 41 no answer (110): the connection closed without an answer")
         << "a job the printer never had was never said to have come out";
     EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "no answer");
+    EXPECT_NE(said.find("\nmay-still-print\t41\tPlayed_Queue\n"), std::string::npos)
+        << "the program reading the messages file learns it too: " << said;
 }
 
 // The operator's stop (a second Ctrl-C, a second close) ends the wait within a second: the job is
@@ -322,4 +392,5 @@ TEST(PrinterAnswer, TheOperatorsStopEndsTheWaitAndCancelsTheJob) {
     EXPECT_EQ(printed.told, card + ", job 41 stopped waiting (124): Ribbon out now?]0;title? DEL? "
                                    "C1?; the operator stopped waiting; printer: Cover open\n");
     EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "stopped waiting");
+    EXPECT_EQ(scheduler.LiveSubscriptions(), 0) << "given back, although the operator stopped";
 }
