@@ -225,6 +225,15 @@ SubmittedJob SubmitCardJob(Scheduler& scheduler, const std::string& jobName, con
     job.reason = refused.reason;
     // A job without its whole document must never print; one that gets it late could.
     const CancelOutcome cancel = CancelJobSurely(scheduler.target(), job.jobId, events);
+    if (cancel.result == CancelResult::Ended) {
+        // It had its document after all, and ended before the cancel: its end is the card's.
+        job.code = kOk;
+        job.reason.clear();
+    } else if (cancel.result == CancelResult::Unseen) {
+        job.code = kJobEndedUnseen;
+        job.reason = "the scheduler no longer has the job and nothing told how it ended: the card "
+                     "may or may not have printed";
+    }
     job.mayStillPrint = cancel.result == CancelResult::Unconfirmed;
     job.cancelWords = cancel.words;
     return job;

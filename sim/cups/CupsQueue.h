@@ -46,7 +46,8 @@ struct SubmittedJob {
 // on ID-1 card media by the name the queue lists for it (on the queue's default media, at the
 // card's own size, where it lists none). A job whose document the scheduler did not take whole, or
 // did not answer for, is cancelled, as surely as the scheduler lets it be; the card's events tell
-// how a job ended that the scheduler forgot meanwhile.
+// how a job ended that the scheduler forgot meanwhile (one that ended otherwise than cancelled is
+// handed back as taken, kOk, for the watch to tell its end; one that ended unseen is 122).
 SubmittedJob SubmitCardJob(Scheduler& scheduler, const std::string& jobName, const std::string& pdf,
                            bool twoSided, const JobEvents& events, Clock::time_point limit);
 

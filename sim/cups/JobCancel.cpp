@@ -7,13 +7,16 @@ namespace {
 
 constexpr auto kRetryInterval = std::chrono::milliseconds(200);
 
-// A job the scheduler no longer has can no longer print; its events may still say it printed.
+// A job the scheduler no longer has can no longer print; only its events can say how it ended (it
+// may have printed): without them it ended unseen, never cancelled by assumption.
 CancelOutcome Gone(Scheduler& scheduler, int jobId, const JobEvents& events,
                    Clock::time_point until) {
     const std::optional<JobSeen> end = events.EndOf(scheduler, jobId, until);
-    if (end && end->state != IPP_JSTATE_CANCELED)
-        return {CancelResult::Ended, *end, ""};
-    return {CancelResult::Cancelled, {}, ""};
+    if (!end)
+        return {CancelResult::Unseen, {}, ""};
+    if (end->state == IPP_JSTATE_CANCELED)
+        return {CancelResult::Cancelled, *end, ""};
+    return {CancelResult::Ended, *end, ""};
 }
 
 } // namespace

@@ -13,8 +13,9 @@ namespace qdxsim {
 constexpr int kCancelSeconds = 10;
 
 enum class CancelResult {
-    Cancelled,   // the scheduler shows the job cancelled, or no longer has it
+    Cancelled,   // the scheduler, or the card's events, show the job cancelled
     Ended,       // it ended otherwise before the cancel took (completed: the card printed)
+    Unseen,      // the scheduler no longer has it, and no event told how it ended
     Unconfirmed, // the scheduler never confirmed the cancel: the job may still print
 };
 

@@ -142,13 +142,17 @@ private:
         const std::optional<JobSeen> seen =
             _events.EndOf(_scheduler, _jobId, std::max(_deadline, Clock::now() + kEventsTime));
         if (!seen)
-            return Ended(kJobEndedUnseen, "ended unseen",
-                         std::string("the scheduler no longer has the job and nothing told how it "
-                                     "ended: the card may or may not have printed") +
-                             (_events.Subscribed() ? ""
-                                                   : "; no events could be kept for it (the "
-                                                     "scheduler took no subscription)"));
+            return EndedUnseen();
         return EndedAs(*seen);
+    }
+
+    JobEnd EndedUnseen() const {
+        return Ended(kJobEndedUnseen, "ended unseen",
+                     std::string("the scheduler no longer has the job and nothing told how it "
+                                 "ended: the card may or may not have printed") +
+                         (_events.Subscribed() ? ""
+                                               : "; no events could be kept for it (the "
+                                                 "scheduler took no subscription)"));
     }
 
     // The job's own end. A printer that completed it with errors may have said nothing else.
@@ -211,6 +215,8 @@ private:
         const CancelOutcome cancel = CancelJobSurely(_scheduler.target(), _jobId, _events);
         if (cancel.result == CancelResult::Ended)
             return EndedAs(cancel.end);
+        if (cancel.result == CancelResult::Unseen)
+            return EndedUnseen();
         if (_printingWhenSilent) {
             if (std::optional<JobEnd> printed = PrintedAfterAll(cancel))
                 return *printed;

@@ -69,8 +69,8 @@ std::optional<int> CompletedCopies(const std::string& deviceUri, const std::stri
     int port = 0;
     if (cardId.empty() || !IsIppPrinter(deviceUri) ||
         httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri.c_str(), scheme.data(), scheme.size(),
-                        user.data(), user.size(), host.data(), host.size(), &port,
-                        resource.data(), resource.size()) < HTTP_URI_STATUS_OK)
+                        user.data(), user.size(), host.data(), host.size(), &port, resource.data(),
+                        resource.size()) < HTTP_URI_STATUS_OK)
         return std::nullopt;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();

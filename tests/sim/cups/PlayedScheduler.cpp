@@ -116,7 +116,7 @@ bool PlayedScheduler::AnswerOne(http_t* http) {
 }
 
 void PlayedScheduler::AnswerJob(ipp_t* response) {
-    if (_script.forgetsJob) {
+    if (_script.forgetsJob || _forgotten) {
         ippSetStatusCode(response, IPP_STATUS_ERROR_NOT_FOUND);
         return;
     }
@@ -243,9 +243,10 @@ bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
     case IPP_OP_CANCEL_JOB:
         // As CUPS answers: a job it no longer has is not found, one that has ended cannot be
         // cancelled.
-        if (_script.forgetsJob)
+        if (_script.forgetsJob || _script.forgetsWhenCancelled) {
             ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_FOUND);
-        else if (_script.endsBeforeCancel)
+            _forgotten = true;
+        } else if (_script.endsBeforeCancel)
             ippSetStatusCode(response.get(), IPP_STATUS_ERROR_NOT_POSSIBLE);
         _cancelled = true;
         break;

@@ -32,8 +32,9 @@ struct Script {
     bool forgetsJob = false; // the job is gone at once (a scheduler without job history)
     ipp_jstate_t eventState = ipp_jstate_t(0); // the job-completed event's state; 0: none came
     const char* eventReasons = "job-completed-successfully";
-    bool endsBeforeCancel = false;    // a cancel comes too late: the job completed
-    bool subscriptionsUsedUp = false; // refuses a subscription as CUPS does past its 100
+    bool endsBeforeCancel = false;     // a cancel comes too late: the job completed
+    bool forgetsWhenCancelled = false; // gone at the cancel (no job history): not found
+    bool subscriptionsUsedUp = false;  // refuses a subscription as CUPS does past its 100
     // After the document, so many requests are answered, then so many close unanswered (a
     // scheduler restarting, or gone for good).
     int answeredBeforeSilence = 0;
@@ -62,6 +63,12 @@ struct Script {
         forgetsJob = true;
         eventState = event;
         eventReasons = reasons;
+        return *this;
+    }
+    // Known until the cancel, which finds it gone; the events tell its end when a state is given.
+    Script& ForgottenAtCancel(ipp_jstate_t event = ipp_jstate_t(0)) {
+        forgetsWhenCancelled = true;
+        eventState = event;
         return *this;
     }
     Script& EndsBeforeCancel() {
@@ -131,6 +138,7 @@ private:
     std::atomic<bool> _jobCreated{false};
     std::atomic<bool> _documentTaken{false};
     std::atomic<bool> _cancelled{false};
+    std::atomic<bool> _forgotten{false};
     std::atomic<int> _afterDocument{0}; // requests since the document
     std::atomic<int> _liveSubscriptions{0};
     std::string _jobName; // Create-Job's, under _mutex

@@ -270,6 +270,29 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
           "the printer had it, and the printer cannot be asked what it printed"},
          false,
          false},
+        {"gone when the bench gave up on it, and no event told its end",
+         Script().Job(IPP_JSTATE_PENDING).ForgottenAtCancel(),
+         qdxsim::kJobEndedUnseen,
+         "ended unseen",
+         {", job 41 ended unseen (122): Ribbon out now?]0;title? DEL? C1?; the scheduler no "
+          "longer has the job and nothing told how it ended: the card may or may not have "
+          "printed; printer: Cover open"},
+         false,
+         true},
+        {"gone when the bench gave up on it, its event saying it completed",
+         Script().Job(IPP_JSTATE_PENDING).ForgottenAtCancel(IPP_JSTATE_COMPLETED),
+         qdxsim::kOk,
+         "completed",
+         {},
+         false,
+         true},
+        {"the document never answered for, the job completed meanwhile and forgotten",
+         Script().DropsDocument().ForgottenAtCancel(IPP_JSTATE_COMPLETED),
+         qdxsim::kOk,
+         "completed",
+         {},
+         false,
+         true},
         {"the document never answered for",
          Script().DropsDocument(),
          qdxsim::kSpoolerUnreachable,
@@ -293,7 +316,8 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
         EXPECT_LE(scheduler.Count(IPP_OP_GET_JOB_ATTRIBUTES), 20) << "the scheduler was hammered";
         // A forgotten job's end is asked of the subscription the card took.
         EXPECT_EQ(scheduler.Count(IPP_OP_GET_NOTIFICATIONS) > 0,
-                  c.script.forgetsJob && !c.script.subscriptionsUsedUp)
+                  (c.script.forgetsJob || c.script.forgetsWhenCancelled) &&
+                      !c.script.subscriptionsUsedUp)
             << scheduler.Seen();
         // The card took one subscription, and the scheduler holds it no longer.
         EXPECT_EQ(scheduler.Count(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS), 1) << scheduler.Seen();
@@ -312,7 +336,7 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
             EXPECT_EQ(ValueOf(values, "job"), std::to_string(kPlayedJobId));
             EXPECT_EQ(ValueOf(values, "media"), "iso_id-1_53.98x85.6mm")
                 << "the card by its size in the queue's media database";
-            if (!c.script.forgetsJob) {
+            if (!c.script.forgetsJob && !(c.script.dropDocument && c.script.forgetsWhenCancelled)) {
                 EXPECT_EQ(ValueOf(values, "job-message"), "Ribbon out now?]0;title? DEL? C1?")
                     << "the scheduler's words on one line, without control characters";
                 EXPECT_EQ(ValueOf(values, "printer-message"), kPlayedPrinterMessage);
@@ -331,7 +355,7 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
         const size_t note = words.find("came-out-twice\t");
         if (note != std::string::npos)
             words.erase(note, words.find('\n', note) + 1 - note);
-        if (c.script.dropDocument)
+        if (c.script.dropDocument && !c.told.empty())
             EXPECT_EQ(words.rfind(lines.substr(0, lines.size() - 1), 0), 0u) << words;
         else
             EXPECT_EQ(words, lines);
