@@ -13,9 +13,10 @@ namespace qdxsim {
 constexpr int kCancelSeconds = 10;
 
 enum class CancelResult {
-    Cancelled,   // the scheduler, or the card's events, show the job cancelled
+    Cancelled,   // the scheduler shows the job cancelled, or took the cancel and then forgot
+                 // the job; or the card's events show it cancelled
     Ended,       // it ended otherwise before the cancel took (completed: the card printed)
-    Unseen,      // the scheduler no longer has it, and no event told how it ended
+    Unseen,      // gone before the cancel came, and no event told how it ended
     Unconfirmed, // the scheduler never confirmed the cancel: the job may still print
 };
 
