@@ -4,7 +4,9 @@
 #include "cups/CardMedia.h"
 #include "cups/JobCancel.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace qdxsim {
@@ -33,8 +35,24 @@ private:
 
 QueueAnswer CodeAndWords(const SchedulerAnswer& answer, int32_t refused) {
     const int32_t code = QueueCode(answer, refused);
-    return {code, code == kOk ? "" : answer.words};
+    QueueAnswer queue{code, code == kOk ? "" : answer.words, answer.reply == Reply::Unreachable};
+    if (code == kSchedulerRefuses && answer.ipp)
+        queue.reason += std::string(queue.reason.empty() ? "" : " ") + "(" +
+                        ippErrorString(answer.status) + ")";
+    return queue;
 }
+
+// Refusals of the asker rather than of the question: the scheduler's access rules.
+bool RefusesTheAsker(const SchedulerAnswer& answer) {
+    return answer.status == IPP_STATUS_ERROR_FORBIDDEN ||
+           answer.status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
+           answer.words.rfind("HTTP 403", 0) == 0;
+}
+
+// How long the open check asks again a scheduler that takes no connection: one that restarts is
+// back within a few seconds.
+constexpr auto kRestartTime = std::chrono::seconds(10);
+constexpr auto kRestartRetryInterval = std::chrono::milliseconds(200);
 
 // The media the queue offers: its media names first, then the sizes of its media database.
 std::vector<MediaOffer> MediaOffers(ipp_t* answer) {
@@ -154,7 +172,9 @@ int32_t QueueCode(const SchedulerAnswer& answer, int32_t refused) {
     case Reply::Answered:
         return kOk;
     case Reply::Refused:
-        return answer.status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? kQueueRejectsJobs : refused;
+        if (answer.status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+            return kQueueRejectsJobs;
+        return RefusesTheAsker(answer) ? kSchedulerRefuses : refused;
     case Reply::Unknown:
         return kQueueNotListed;
     case Reply::LoginWanted:
@@ -176,9 +196,24 @@ int32_t CheckQueueName(const std::string& queue) {
     return kOk;
 }
 
-QueueAnswer CheckQueue(const SpoolTarget& target) {
+QueueAnswer CheckQueue(const SpoolTarget& target,
+                       const std::function<void(const std::string&)>& tell) {
     Scheduler scheduler(target);
-    return AskAfterQueue(scheduler);
+    const Clock::time_point until =
+        Clock::now() +
+        std::min<Clock::duration>(kRestartTime, std::chrono::seconds(target.answerSeconds));
+    bool told = false;
+    for (;;) {
+        QueueAnswer answer = AskAfterQueue(scheduler);
+        if (!answer.noConnection || Clock::now() + kRestartRetryInterval >= until)
+            return answer;
+        if (!told && tell)
+            tell("waiting for the scheduler to answer again (" + answer.reason + ")");
+        told = true;
+        std::this_thread::sleep_for(kRestartRetryInterval);
+        if (StopRequested(target))
+            return {kStoppedWaiting, "the operator stopped waiting", false};
+    }
 }
 
 // The scheduler's Validate-Job does not look at whether the queue takes jobs: asked first. A

@@ -7,6 +7,7 @@
 #include "cups/JobEvents.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qdxsim {
@@ -16,10 +17,12 @@ namespace qdxsim {
 struct QueueAnswer {
     int32_t code = 0;
     std::string reason;
+    bool noConnection = false; // no connection could be made: a scheduler restarting, or none
 };
 
 // The code for an answer about a queue or a job: kOk when answered; refused for a no other than a
-// queue that takes no jobs (113); the queue or job unknown (111), a login wanted (123), the
+// queue that takes no jobs (113) or a refusal of the asker (126: HTTP 403, client-error-forbidden,
+// client-error-not-authorized); the queue or job unknown (111), a login wanted (123), the
 // operator's stop (124); no answer or no connection (110).
 int32_t QueueCode(const SchedulerAnswer& answer, int32_t refused);
 
@@ -27,8 +30,11 @@ int32_t QueueCode(const SchedulerAnswer& answer, int32_t refused);
 int32_t CheckQueueName(const std::string& queue);
 
 // The open check: kOk when the scheduler lists the queue, the queue takes jobs, is not stopped and
-// takes the card's document (a PDF).
-QueueAnswer CheckQueue(const SpoolTarget& target);
+// takes the card's document (a PDF). A scheduler that takes no connection (restarting) is asked
+// again for a few seconds, within the answer time, the wait told once through tell, and ended by
+// the operator's stop.
+QueueAnswer CheckQueue(const SpoolTarget& target,
+                       const std::function<void(const std::string&)>& tell = {});
 
 // Whether the scheduler would take a card's PDF job on the queue now.
 QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobName);

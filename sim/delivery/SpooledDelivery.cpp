@@ -52,6 +52,8 @@ std::string WhatItMeans(int32_t code) {
         return "the scheduler asks for a login, and the virtual printer gives none";
     case kStoppedWaiting:
         return "the operator stopped waiting";
+    case kSchedulerRefuses:
+        return "the scheduler refuses the virtual printer";
     default:
         return "the queue cannot take the card";
     }
@@ -120,7 +122,9 @@ int32_t SpooledDelivery::MayOpen(const std::string& printer) const {
     const SpoolTarget target = QueueOf(printer);
     if (const int32_t error = CheckQueueName(target.queue); error != kOk)
         return error;
-    const QueueAnswer answer = CheckQueue(target);
+    const QueueAnswer answer = CheckQueue(target, [&](const std::string& text) {
+        TellOperator(_messagesFile, target.queue + ": " + text);
+    });
     if (answer.code == kOk)
         return kOk;
     return Told(target.queue, answer.code, WhatItMeans(answer.code), answer.reason);

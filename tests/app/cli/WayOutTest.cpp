@@ -167,6 +167,7 @@ TEST(WayOut, EveryCodeOfTheVirtualPrintersTableIsExplainedWithTheQueueFilledIn) 
         codes.push_back(code);
     for (int code = 110; code <= 124; ++code)
         codes.push_back(code);
+    codes.push_back(126);
     for (int code = 200; code <= 208; ++code)
         codes.push_back(code);
     for (int code = 300; code <= 303; ++code)

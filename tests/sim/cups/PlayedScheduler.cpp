@@ -112,6 +112,14 @@ bool PlayedScheduler::AnswerOne(http_t* http) {
     }
     if (operation == IPP_OP_SEND_DOCUMENT && _script.dropDocument)
         return false;
+    if (_script.httpForbidden) { // a body of its own: a length of 0 would mean chunks to come
+        static const char body[] = "Forbidden";
+        httpClearFields(http);
+        httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "text/plain");
+        httpSetLength(http, sizeof body - 1);
+        return httpWriteResponse(http, HTTP_STATUS_FORBIDDEN) == 0 &&
+               httpWrite2(http, body, sizeof body - 1) == static_cast<ssize_t>(sizeof body - 1);
+    }
     return Answer(http, request.get());
 }
 
@@ -201,7 +209,12 @@ void PlayedScheduler::AnswerEvents(ipp_t* response) {
 bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
     const Ipp response(ippNewResponse(request));
     ippSetStatusCode(response.get(), IPP_STATUS_OK);
-    switch (ippGetOperation(request)) {
+    if (_script.refusal != IPP_STATUS_OK) {
+        ippSetStatusCode(response.get(), _script.refusal);
+        ippAddString(response.get(), IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr,
+                     kPlayedRefusal);
+    }
+    switch (_script.refusal != IPP_STATUS_OK ? IPP_OP_CUPS_INVALID : ippGetOperation(request)) {
     case IPP_OP_GET_PRINTER_ATTRIBUTES:
     case IPP_OP_CUPS_GET_PRINTERS:
         ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,

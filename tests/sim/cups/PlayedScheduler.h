@@ -21,6 +21,7 @@ constexpr int kPlayedSubscriptionId = 7;
 constexpr const char* kPlayedJobMessage = "Ribbon\nout\rnow\x1b]0;title\a\tDEL\x7f C1\xc2\x9b";
 constexpr const char* kPlayedPrinterMessage = "Cover open";
 constexpr const char* kPlayedSubscriptionRefusal = "Too many printer subscriptions.";
+constexpr const char* kPlayedRefusal = "Not allowed from here.";
 
 // What the played scheduler says once it has the card's job; set as Script().Job(...).Queue(...).
 struct Script {
@@ -40,6 +41,9 @@ struct Script {
     int answeredBeforeSilence = 0;
     int silentRequests = 0;
     ipp_jstate_t afterSilence = ipp_jstate_t(0); // the job's state once the silence is over
+    // Refuses every question about the queue: with this IPP status and words, or HTTP 403.
+    ipp_status_t refusal = IPP_STATUS_OK;
+    bool httpForbidden = false;
     // The queue's device: -1 a printer that cannot be asked (socket://); else an IPP printer (this
     // scheduler itself) whose own record holds so many completed jobs by the card's job name.
     int printerCopies = -1;
@@ -89,6 +93,14 @@ struct Script {
     }
     Script& PrinterCompleted(int copies) {
         printerCopies = copies;
+        return *this;
+    }
+    Script& Refuses(ipp_status_t status) {
+        refusal = status;
+        return *this;
+    }
+    Script& ForbidsOverHttp() {
+        httpForbidden = true;
         return *this;
     }
     Script& SilentAfterDocument() { return SilentAfter(0, 1 << 30); }

@@ -418,3 +418,35 @@ TEST(PrinterAnswer, TheOperatorsStopEndsTheWaitAndCancelsTheJob) {
     EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "stopped waiting");
     EXPECT_EQ(scheduler.LiveSubscriptions(), 0) << "given back, although the operator stopped";
 }
+
+// A scheduler that refuses the asker is told as a refusal, with its words and status and a code of
+// its own, never as a scheduler that did not answer.
+TEST(PrinterAnswer, ARefusalAtTheOpenCheckIsToldAsARefusal) {
+    const struct {
+        const char* what;
+        Script script;
+        std::string words;
+    } cases[] = {
+        {"client-error-forbidden", Script().Refuses(IPP_STATUS_ERROR_FORBIDDEN),
+         std::string(kPlayedRefusal) + " (client-error-forbidden)"},
+        {"client-error-not-authorized", Script().Refuses(IPP_STATUS_ERROR_NOT_AUTHORIZED),
+         std::string(kPlayedRefusal) + " (client-error-not-authorized)"},
+        {"HTTP 403", Script().ForbidsOverHttp(), "HTTP 403 Forbidden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        PlayedScheduler scheduler(c.script);
+        ASSERT_FALSE(scheduler.server().empty());
+        const fs::path told = out.path() / "told.txt";
+        ScopedEnv spool("QDX_SIM_SPOOL", "1");
+        ScopedEnv server("CUPS_SERVER", scheduler.server().c_str());
+        ScopedEnv messages("QDX_SIM_MESSAGES", told.c_str());
+        int32_t err = -1;
+        EXPECT_EQ(QDXGDIIsPrinterReady(kPlayedQueue, &err), 0);
+        EXPECT_EQ(err, qdxsim::kSchedulerRefuses);
+        EXPECT_EQ(ReadTextFile(told),
+                  std::string(kPlayedQueue) +
+                      ": the scheduler refuses the virtual printer (126): " + c.words + "\n");
+    }
+}

@@ -194,6 +194,8 @@ TEST_F(Spooled, TheOpenCheckAsksTheScheduler) {
     const fs::path dead = out.path() / "no-scheduler.sock";
     {
         ScopedEnv server("CUPS_SERVER", dead.c_str());
+        // Asked again for the answer time, as a scheduler restarting would be back by then.
+        ScopedEnv answerTime("QDX_SIM_JOB_SECONDS", "2");
         ExpectOpenFails("Other_Queue", qdxsim::kSpoolerUnreachable);
     }
     const std::string lines = ReadTextFile(told);
@@ -203,6 +205,9 @@ TEST_F(Spooled, TheOpenCheckAsksTheScheduler) {
              "not exist.",
              "Other_Queue: the queue is stopped (112): Jam?]0;owned-title??[31mRED",
              "Card_Queue: the queue rejects jobs (113): Ribbon order pending",
+             "Other_Queue: waiting for the scheduler to answer again (cannot connect to the "
+             "scheduler at " +
+                 dead.string() + ": No such file or directory)",
              "Other_Queue: the scheduler did not answer (110): cannot connect to the scheduler "
              "at " +
                  dead.string() + ": No such file or directory"})
