@@ -83,18 +83,10 @@ std::string JobRecord(const std::string& queue, int jobId, const std::string& me
            "\ncame-out-twice=" + (end.cameOutTwice ? "yes" : "no") + "\n";
 }
 
-// Asked only after a restart while the printer had the card: a few seconds, the operator's stop
-// aside (the answer decides what the bench says of a card that may have printed).
-constexpr auto kPrinterRecordTime = std::chrono::seconds(3);
-
-std::optional<int> PrinterCopies(SpoolTarget target, const std::string& cardId) {
-    target.stopFiles.clear();
-    Scheduler scheduler(std::move(target));
-    const Clock::time_point limit = Clock::now() + kPrinterRecordTime;
-    const std::string device = IppDeviceOf(scheduler, limit);
-    if (device.empty())
-        return std::nullopt;
-    return CompletedCopies(device, cardId, limit);
+// The printer is asked only after a restart while it had the card: a few seconds, the operator's
+// stop aside (the answer decides what the bench says of a card that may have printed).
+Clock::time_point PrinterRecordLimit() {
+    return Clock::now() + std::chrono::seconds(3);
 }
 
 } // namespace
@@ -202,13 +194,15 @@ int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
         return submitted.code;
     }
 
+    // Read while the scheduler answers: the printer is asked when the scheduler may not.
+    const std::string device = IppDeviceOf(scheduler, deadline);
     const std::string jobName = cardName + ", job " + std::to_string(submitted.jobId);
     const JobEnd end = FollowJob(
         scheduler, submitted.jobId, deadline, events,
         [&](const std::string& text) {
             TellOperator(_messagesFile, target.queue + ": " + jobName + ": " + text);
         },
-        [&] { return PrinterCopies(target, folder.filename().string()); });
+        [&] { return CompletedCopies(device, folder.filename().string(), PrinterRecordLimit()); });
     if (end.code != kOk)
         Told(target.queue, end.code, jobName + " " + end.state, WordsOf(end));
     else if (!end.words.empty())
