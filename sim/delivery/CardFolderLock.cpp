@@ -1,6 +1,7 @@
 #include "delivery/CardFolderLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <fcntl.h>
 #include <string>
@@ -51,6 +52,17 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// A writer makes and marks its lock file at once after making the folder, and renames the card
+// into place at once after removing the file, each change touching the folder: one without a
+// marked file that has not changed for this long lost its writer in that instant.
+constexpr auto kUnmarkedFolderTime = std::chrono::minutes(10);
+
+bool UnchangedForLong(const fs::path& folder) {
+    std::error_code error;
+    const fs::file_time_type changed = fs::last_write_time(folder, error);
+    return !error && fs::file_time_type::clock::now() - changed > kUnmarkedFolderTime;
+}
+
 std::string WriterMark() {
     char host[HOST_NAME_MAX + 1] = {};
     if (gethostname(host, sizeof host - 1) != 0)
@@ -85,11 +97,15 @@ void CardFolderLock::RemoveFile() {
 bool IsAbandonedCardFolder(const fs::path& folder) {
     // Without waiting, whatever the file turns out to be.
     const Descriptor lock(open((folder / kWriterLockFile).c_str(), kOpenFlags | O_NONBLOCK));
-    if (lock.get() < 0 || LockExclusively(lock.get(), LOCK_NB) != 0)
+    if (lock.get() < 0)
+        return errno == ENOENT && UnchangedForLong(folder);
+    if (LockExclusively(lock.get(), LOCK_NB) != 0)
         return false;
     struct stat file {};
     // Unlinked: its writer finished and renamed the card into place after this opened it.
-    return fstat(lock.get(), &file) == 0 && file.st_size > 0 && file.st_nlink > 0;
+    if (fstat(lock.get(), &file) != 0 || file.st_nlink == 0)
+        return false;
+    return file.st_size > 0 || UnchangedForLong(folder);
 }
 
 } // namespace qdxsim

@@ -35,8 +35,8 @@ private:
 
 // A hidden card folder whose writer is gone: its lock file is marked, still in place, and its lock
 // can be taken. A folder without the file, or with an unmarked one, has a writer about to take the
-// lock or renaming its card into place, and is left alone; so is the rare one whose writer died in
-// that instant, as a folder left over costs less than a card lost.
+// lock or renaming its card into place, and is left alone while it is fresh; unchanged for ten
+// minutes, its writer died in that instant (an empty folder too), and it is abandoned.
 bool IsAbandonedCardFolder(const std::filesystem::path& folder);
 
 } // namespace qdxsim

@@ -262,6 +262,18 @@ TEST_F(Output, AProcessThatDiesInTheMiddleOfAWriteLeavesNoCard) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     EXPECT_TRUE(fs::exists(living / kWriterLockFile)) << "the living writer's folder is whole";
+
+    // A writer that died between making its folder and marking its lock file left it unmarked or
+    // empty: once it has not changed for long, the next card clears it; a living writer's stays.
+    const int stillHeld = open((living / kWriterLockFile).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(flock(stillHeld, LOCK_EX), 0);
+    for (const fs::path& folder : {living, starting, unmarked})
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_EQ(PrintOneSide("Crash"), kOk);
+    close(stillHeld);
+    EXPECT_TRUE(fs::exists(living / kWriterLockFile)) << "a living writer's folder, however old";
+    EXPECT_FALSE(fs::exists(starting)) << "an old empty folder whose writer died";
+    EXPECT_FALSE(fs::exists(unmarked)) << "an old folder whose lock file was never marked";
 }
 
 TEST_F(Output, TheCardStaysBetweenTheStripeAndThePrintJob) {
