@@ -2,6 +2,7 @@
 
 #include "CQDXPrinter.h"
 #include "cli/Interrupt.h"
+#include "cli/PrinterList.h"
 #include "cli/PrinterMessages.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
@@ -9,6 +10,7 @@
 #include "request/CardRequest.h"
 #include "request/LibraryVersions.h"
 #include "request/PrinterNames.h"
+#include "request/PrinterReadiness.h"
 #include "request/QuietClose.h"
 #include "request/StopWaiting.h"
 
@@ -308,8 +310,13 @@ int RunCommandLine(const QStringList& arguments, CardLibraries libraries) {
             QTextStream(stderr) << QCoreApplication::applicationName()
                                 << ": the spooler lists no printers\n"
                                 << NoPrintersWayOut() << '\n';
-        for (const QString& name : names)
-            out << TerminalText(name) << '\n';
+        const std::vector<spooler::Readiness>& readings = ReadPrinterReadiness();
+        for (const QString& name : names) {
+            const spooler::Readiness* reading = ReadinessOf(readings, name);
+            out << (wantsJson ? TerminalJson(PrinterJson(name, reading))
+                              : TerminalText(PrinterLine(name, reading)))
+                << '\n';
+        }
         return Written(out);
     }
     if (parser.isSet(versions)) {

@@ -31,6 +31,7 @@ enum Error : int32_t {
     kJobEndedUnseen = 122,
     kLoginWanted = 123,
     kStoppedWaiting = 124,
+    kPrinterCannotPrint = 125,
     kSchedulerRefuses = 126,
     kNoGraphicsContext = 200,
     kUnknownDeviceContext = 201,

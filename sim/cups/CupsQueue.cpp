@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "cups/CardMedia.h"
 #include "cups/JobCancel.h"
+#include "spooler/CupsReadiness.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,13 +108,48 @@ bool TakesPdf(ipp_t* answer) {
     return !formats; // a scheduler that does not say is asked again when the job comes
 }
 
+// The queue's reading, over what the printer itself says when the queue's device is an IPP
+// printer (the scheduler hears it only while a job runs).
+spooler::Readiness ReadinessOf(ipp_t* answer, const SpoolTarget& target) {
+    std::vector<spooler::QueueRecord> queues = spooler::QueuesOf(answer);
+    if (queues.empty())
+        return {};
+    spooler::QueueRecord& queue = queues.front();
+    if (spooler::IsIppDevice(queue.deviceUri))
+        spooler::AskPrinterItself(queue, [&target] { return StopRequested(target); });
+    return std::move(queue.readiness);
+}
+
+// The printer's readiness as the open check sees it: a reason of error severity fails it with its
+// words; warnings and a printer that cannot be asked are told, and the card goes on.
+QueueAnswer ReadinessAnswer(const spooler::Readiness& reading) {
+    QueueAnswer checked;
+    for (const spooler::Reason& reason : reading.reasons) {
+        const std::string words = reason.words + " (" + reason.keyword + ")";
+        if (reason.severity == spooler::Severity::Error && checked.code == kOk) {
+            checked.code = kPrinterCannotPrint;
+            checked.reason = words;
+        } else if (reason.severity == spooler::Severity::Warning) {
+            checked.warnings.push_back(words);
+        }
+    }
+    if (!reading.unreachable.empty())
+        checked.warnings.push_back(reading.unreachable);
+    return checked;
+}
+
 // The queue as the open check sees it: kOk, or why it cannot take the card; for a queue that is
-// stopped or takes no jobs, the administrator's reason (printer-state-message).
-QueueAnswer AskAfterQueue(Scheduler& scheduler) {
-    static const char* const names[] = {"printer-state", "printer-is-accepting-jobs",
-                                        "document-format-supported", "printer-state-message"};
+// stopped or takes no jobs, the administrator's reason (printer-state-message). With `readiness`,
+// the printer's readiness too, from the same answer and the printer itself.
+QueueAnswer AskAfterQueue(Scheduler& scheduler, bool readiness = false) {
+    static const char* const queueNames[] = {"printer-state", "printer-is-accepting-jobs",
+                                             "document-format-supported", "printer-state-message"};
+    std::vector<const char*> names(std::begin(queueNames), std::end(queueNames));
+    if (readiness)
+        names.insert(names.end(), spooler::kReadinessAttributes,
+                     spooler::kReadinessAttributes + spooler::kReadinessAttributeCount);
     Ipp request = PrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, scheduler.target().queue);
-    RequestAttributes(request.get(), names, 4);
+    RequestAttributes(request.get(), names.data(), static_cast<int>(names.size()));
     const SchedulerAnswer answer = scheduler.Ask(std::move(request));
     // A queue the scheduler will not say anything about cannot be reached for cards.
     if (!answer.Answered())
@@ -130,6 +166,8 @@ QueueAnswer AskAfterQueue(Scheduler& scheduler) {
     if (!TakesPdf(ipp))
         return {kQueueTakesNoPdf,
                 "the scheduler lists its formats as " + TextOf(ipp, "document-format-supported")};
+    if (readiness)
+        return ReadinessAnswer(ReadinessOf(ipp, scheduler.target()));
     return {};
 }
 
@@ -204,7 +242,7 @@ QueueAnswer CheckQueue(const SpoolTarget& target,
         std::min<Clock::duration>(kRestartTime, std::chrono::seconds(target.answerSeconds));
     bool told = false;
     for (;;) {
-        QueueAnswer answer = AskAfterQueue(scheduler);
+        QueueAnswer answer = AskAfterQueue(scheduler, true);
         if (!answer.noConnection || Clock::now() + kRestartRetryInterval >= until)
             return answer;
         if (!told && tell)

@@ -9,15 +9,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qdxsim {
 
 // A scheduler's answer about a queue: kOk, or the code and, where the scheduler gave them, its
-// own words (for a stopped or rejecting queue, the administrator's reason).
+// own words (for a stopped or rejecting queue, the administrator's reason); and what the operator
+// is to be told although the card goes on (the printer's warnings).
 struct QueueAnswer {
     int32_t code = 0;
     std::string reason;
     bool noConnection = false; // no connection could be made: a scheduler restarting, or none
+    std::vector<std::string> warnings = {};
 };
 
 // The code for an answer about a queue or a job: kOk when answered; refused for a no other than a
@@ -29,10 +32,11 @@ int32_t QueueCode(const SchedulerAnswer& answer, int32_t refused);
 // kOk, or kNotAQueueName for a name the scheduler refuses for a queue.
 int32_t CheckQueueName(const std::string& queue);
 
-// The open check: kOk when the scheduler lists the queue, the queue takes jobs, is not stopped and
-// takes the card's document (a PDF). A scheduler that takes no connection (restarting) is asked
-// again for a few seconds, within the answer time, the wait told once through tell, and ended by
-// the operator's stop.
+// The open check: kOk when the scheduler lists the queue, the queue takes jobs, is not stopped,
+// takes the card's document (a PDF) and its printer has no reason of error severity (read from the
+// printer itself when the queue's device is an IPP printer; spooler/CupsReadiness.h). A scheduler
+// that takes no connection (restarting) is asked again for a few seconds, within the answer time,
+// the wait told once through tell, and ended by the operator's stop.
 QueueAnswer CheckQueue(const SpoolTarget& target,
                        const std::function<void(const std::string&)>& tell = {});
 

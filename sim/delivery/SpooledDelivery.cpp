@@ -52,6 +52,8 @@ std::string WhatItMeans(int32_t code) {
         return "the scheduler asks for a login, and the virtual printer gives none";
     case kStoppedWaiting:
         return "the operator stopped waiting";
+    case kPrinterCannotPrint:
+        return "the printer cannot print";
     case kSchedulerRefuses:
         return "the scheduler refuses the virtual printer";
     default:
@@ -117,9 +119,21 @@ int32_t SpooledDelivery::MayOpen(const std::string& printer) const {
     const QueueAnswer answer = CheckQueue(target, [&](const std::string& text) {
         TellOperator(_messagesFile, target.queue + ": " + text);
     });
+    for (const std::string& warning : answer.warnings)
+        TellOnce(target.queue + ": " + warning);
     if (answer.code == kOk)
         return kOk;
     return Told(target.queue, answer.code, WhatItMeans(answer.code), answer.reason);
+}
+
+// A printer's warning is told once a run, not at each card of a burn-in.
+void SpooledDelivery::TellOnce(const std::string& text) const {
+    {
+        const std::lock_guard<std::mutex> lock(_toldMutex);
+        if (!_told.insert(text).second)
+            return;
+    }
+    TellOperator(_messagesFile, text);
 }
 
 int32_t SpooledDelivery::TakesJob(const std::string& printer) const {

@@ -9,6 +9,8 @@
 #include "delivery/Delivery.h"
 
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,15 @@ private:
     // Tells the operator that a job the bench gave up on may print after all.
     void TellMayStillPrint(const std::string& queue, const std::string& card, int jobId,
                            const std::string& why) const;
+    void TellOnce(const std::string& text) const;
 
     std::filesystem::path _outputDir;
     std::string _server;
     int _jobSeconds;
     std::filesystem::path _messagesFile;
     std::vector<std::filesystem::path> _stopFiles;
+    mutable std::mutex _toldMutex;
+    mutable std::set<std::string> _told;
 };
 
 } // namespace qdxsim

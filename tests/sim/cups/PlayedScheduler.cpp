@@ -163,6 +163,21 @@ void PlayedScheduler::AddCardMediaBySize(ipp_t* response) {
 
 namespace {
 
+// The queue's printer-state-reasons, from the script's comma-separated keywords.
+void AddReasons(ipp_t* response, const std::string& keywords) {
+    std::vector<std::string> each;
+    for (size_t start = 0; start <= keywords.size();) {
+        const size_t comma = std::min(keywords.find(',', start), keywords.size());
+        each.push_back(keywords.substr(start, comma - start));
+        start = comma + 1;
+    }
+    std::vector<const char*> values;
+    for (const std::string& keyword : each)
+        values.push_back(keyword.c_str());
+    ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons",
+                  static_cast<int>(values.size()), nullptr, values.data());
+}
+
 // One job-completed event of the played subscription.
 void AddJobCompleted(ipp_t* response, int sequence, int jobId, int state, const char* reasons) {
     ippAddInteger(response, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
@@ -227,6 +242,7 @@ bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
             ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message",
                          nullptr, kPlayedPrinterMessage);
         ippAddBoolean(response.get(), IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+        AddReasons(response.get(), _script.printerReasons);
         ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
                      nullptr, CUPS_FORMAT_PDF);
         AddCardMediaBySize(response.get());

@@ -47,6 +47,12 @@ struct Script {
     // The queue's device: -1 a printer that cannot be asked (socket://); else an IPP printer (this
     // scheduler itself) whose own record holds so many completed jobs by the card's job name.
     int printerCopies = -1;
+    const char* printerReasons = "none"; // printer-state-reasons, comma-separated
+
+    Script& Reasons(const char* keywords) {
+        printerReasons = keywords;
+        return *this;
+    }
 
     Script& Job(ipp_jstate_t state, const char* reasons = "none") {
         jobState = state;

@@ -1,0 +1,18 @@
+// Each printer's readiness (state, reasons, supplies), as the printer list shows it.
+#ifndef PRINTER_READINESS_H
+#define PRINTER_READINESS_H
+
+#include "spooler/Readiness.h"
+
+#include <QString>
+#include <vector>
+
+// Read once per run, at first use, within the spooler's bound and each printer's own (a few
+// seconds, whatever the number of printers); none where the platform's reading is not there yet.
+const std::vector<spooler::Readiness>& ReadPrinterReadiness();
+
+// The reading of the printer of that name; nullptr for none.
+const spooler::Readiness* ReadinessOf(const std::vector<spooler::Readiness>& readings,
+                                      const QString& printer);
+
+#endif
