@@ -61,6 +61,9 @@ const std::map<int, QString>& VirtualPrinterCodes() {
                              "allow:USER), or run where no login is needed")},
         {124, QStringLiteral("the operator stopped waiting for the spooled card, and its job is "
                              "cancelled")},
+        {125, QStringLiteral("the printer cannot print now, for the reason above; nothing was "
+                             "queued: see to the printer (cards, cover, ribbon), then try again; "
+                             "--list-printers shows what each printer reports")},
         {126, QStringLiteral("the scheduler refuses the program (its words are in the virtual "
                              "printer's line above); its access rules leave this user out: see "
                              "cupsd.conf's Location and Policy sections, and lpadmin -p %1 -u")},

@@ -181,7 +181,10 @@ TEST_F(CommandLine, BadUsageSaysWhatIsWrong) {
 TEST_F(CommandLine, ListsVersionsHelpAndPrinters) {
     Ran run = Program({"--list-printers"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, (QStringList{"Alpha_Queue", "Virtual_Card_Printer", "zeta_queue"}));
+    // Each name with its readiness as the scheduler records it (these queues have no IPP printer
+    // to ask, and no job ever told them of one).
+    EXPECT_EQ(run.out,
+              (QStringList{"Alpha_Queue  idle", "Virtual_Card_Printer  idle", "zeta_queue  idle"}));
     run = Program({"--versions"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QStringList{"Graphics: 1.0.0; Printer: 1.0.0; "});

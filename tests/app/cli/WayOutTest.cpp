@@ -165,7 +165,7 @@ TEST(WayOut, EveryCodeOfTheVirtualPrintersTableIsExplainedWithTheQueueFilledIn) 
     std::vector<int> codes;
     for (int code = 100; code <= 107; ++code)
         codes.push_back(code);
-    for (int code = 110; code <= 124; ++code)
+    for (int code = 110; code <= 125; ++code)
         codes.push_back(code);
     codes.push_back(126);
     for (int code = 200; code <= 208; ++code)
