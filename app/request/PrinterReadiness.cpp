@@ -1,6 +1,8 @@
 #include "request/PrinterReadiness.h"
 
 #include "request/PrinterNames.h"
+#include "spooler/PlainText.h"
+#include "spooler/ReadinessText.h"
 
 #include <algorithm>
 
@@ -31,4 +33,24 @@ const spooler::Readiness* ReadinessOf(const std::vector<spooler::Readiness>& rea
     const auto found = std::find_if(readings.begin(), readings.end(),
                                     [&](const spooler::Readiness& r) { return r.printer == name; });
     return found == readings.end() ? nullptr : &*found;
+}
+
+QString ReadinessTip(const spooler::Readiness& reading) {
+    std::vector<std::string> lines{spooler::StateWord(reading.state)};
+    if (!reading.acceptingJobs)
+        lines.emplace_back("not accepting jobs");
+    for (const spooler::Supply& supply : reading.supplies)
+        lines.push_back(spooler::SupplyText(supply));
+    for (const spooler::Reason& reason : reading.reasons)
+        lines.push_back(reason.words == reason.keyword
+                            ? reason.keyword
+                            : reason.words + " (" + reason.keyword + ")");
+    if (!reading.message.empty())
+        lines.push_back(reading.message);
+    if (!reading.unreachable.empty())
+        lines.push_back(reading.unreachable);
+    QStringList tip;
+    for (const std::string& line : lines)
+        tip.append(QString::fromStdString(spooler::PlainText(line)));
+    return tip.join(QLatin1Char('\n'));
 }

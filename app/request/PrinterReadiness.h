@@ -15,4 +15,8 @@ const std::vector<spooler::Readiness>& ReadPrinterReadiness();
 const spooler::Readiness* ReadinessOf(const std::vector<spooler::Readiness>& readings,
                                       const QString& printer);
 
+// The reading as the printer list's tooltip shows it, a line each: the state, each supply, each
+// reason in words with its keyword, the printer's message and what could not be read.
+QString ReadinessTip(const spooler::Readiness& reading);
+
 #endif

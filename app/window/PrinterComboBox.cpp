@@ -35,6 +35,11 @@ void PrinterComboBox::SetSortedItems(const QStringList& names) {
     setCurrentIndex(-1);
 }
 
+void PrinterComboBox::SetItemTips(const std::function<QString(const QString&)>& tipFor) {
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, tipFor(itemText(i)), Qt::ToolTipRole);
+}
+
 int PrinterComboBox::FindFirstBeginning(const QString& typed) const {
     if (typed.isEmpty())
         return -1;

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QStringList>
+#include <functional>
 
 class PrinterComboBox : public QComboBox {
     Q_OBJECT
@@ -14,6 +15,8 @@ public:
     // Replaces the items with the names, sorted case-insensitively in the user's locale, and
     // selects nothing.
     void SetSortedItems(const QStringList& names);
+    // Gives each item the tooltip tipFor returns for its name (none for an empty one).
+    void SetItemTips(const std::function<QString(const QString&)>& tipFor);
 
 protected:
     // A real keyboard's keys reach the combo box, which hands them to its edit field directly;

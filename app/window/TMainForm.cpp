@@ -1,6 +1,7 @@
 #include "window/TMainForm.h"
 
 #include "request/PrinterNames.h"
+#include "request/PrinterReadiness.h"
 #include "window/BusyRequest.h"
 #include "window/PrinterComboBox.h"
 
@@ -24,7 +25,8 @@ void SetCaption(QLabel* label, const QString& text) {
 
 TMainForm::TMainForm(PrinterSource printerNames, RequestRunner::PrinterFactory makePrinter,
                      QWidget* parent)
-    : QWidget(parent), _printerNames(printerNames ? std::move(printerNames) : &SpoolerPrinterNames),
+    : QWidget(parent), _spoolerList(!printerNames),
+      _printerNames(printerNames ? std::move(printerNames) : &SpoolerPrinterNames),
       _runner(std::move(makePrinter)) {
     CreateControls();
     PlaceOnScreen();
@@ -107,6 +109,14 @@ void TMainForm::InitializeForm() {
 
 void TMainForm::FillPrinterList() {
     cboPrn->SetSortedItems(_printerNames()); // sorted, nothing selected
+    if (_spoolerList) {
+        // Each printer's readiness as read now, within the printers' own bound.
+        const std::vector<spooler::Readiness>& readings = ReadPrinterReadiness();
+        cboPrn->SetItemTips([&readings](const QString& name) {
+            const spooler::Readiness* reading = ReadinessOf(readings, name);
+            return reading ? ReadinessTip(*reading) : QString();
+        });
+    }
     cboPrn->setFocus();
 }
 

@@ -61,6 +61,7 @@ private:
     void RequestEnded();
     void SetStatus(const QString& text);
 
+    bool _spoolerList; // the spooler's printers, with their readiness as tooltips
     PrinterSource _printerNames;
     QString _graphicsSDKVersion;
     QString _prnSDKVersion;
