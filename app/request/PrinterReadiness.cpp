@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "spooler/WindowsStatus.h"
+#else
 #include "spooler/CupsReadiness.h"
 #endif
 
@@ -16,7 +18,7 @@ std::vector<spooler::Readiness> Read() {
 #ifndef _WIN32
     return spooler::ReadQueues(std::chrono::seconds(kSpoolerAnswerSeconds), {}).printers;
 #else
-    return {};
+    return spooler::ReadWindowsSpooler();
 #endif
 }
 

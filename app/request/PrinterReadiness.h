@@ -7,8 +7,9 @@
 #include <QString>
 #include <vector>
 
-// Read once per run, at first use, within the spooler's bound and each printer's own (a few
-// seconds, whatever the number of printers); none where the platform's reading is not there yet.
+// Read once per run, at first use: from CUPS within the spooler's bound and each printer's own (a
+// few seconds, whatever the number of printers), from the Windows spooler in one question; none
+// when the spooler cannot be asked.
 const std::vector<spooler::Readiness>& ReadPrinterReadiness();
 
 // The reading of the printer of that name; nullptr for none.

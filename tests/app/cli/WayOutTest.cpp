@@ -165,9 +165,8 @@ TEST(WayOut, EveryCodeOfTheVirtualPrintersTableIsExplainedWithTheQueueFilledIn) 
     std::vector<int> codes;
     for (int code = 100; code <= 107; ++code)
         codes.push_back(code);
-    for (int code = 110; code <= 125; ++code)
+    for (int code = 110; code <= 126; ++code)
         codes.push_back(code);
-    codes.push_back(126);
     for (int code = 200; code <= 208; ++code)
         codes.push_back(code);
     for (int code = 300; code <= 303; ++code)
