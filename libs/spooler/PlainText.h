@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
-#include <strings.h>
 #endif
 
 namespace spooler {
@@ -123,12 +122,21 @@ inline std::string PlainText(std::string_view text, Charset charset) {
 inline Charset CharsetOf(const char* codeset) {
     if (codeset == nullptr)
         return Charset::OneBytePerCharacter;
-#ifdef _WIN32
-    const bool utf8 = _stricmp(codeset, "UTF-8") == 0 || _stricmp(codeset, "UTF8") == 0;
-#else
-    const bool utf8 = strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
-#endif
-    return utf8 ? Charset::Utf8 : Charset::OneBytePerCharacter;
+    // Compared in ASCII: a locale's own case rules have no say over a codeset's name.
+    const auto is = [codeset](std::string_view name) {
+        std::string_view given(codeset);
+        if (given.size() != name.size())
+            return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            char c = given[i];
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            if (c != name[i])
+                return false;
+        }
+        return true;
+    };
+    return is("UTF-8") || is("UTF8") ? Charset::Utf8 : Charset::OneBytePerCharacter;
 }
 
 // A locale's name ("nl_NL.UTF-8", "nl_NL.ISO-8859-1@euro", "C"): the codeset after its dot.
