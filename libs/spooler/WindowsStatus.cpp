@@ -102,12 +102,12 @@ Readiness ReadinessFromWindowsStatus(const std::string& printer, uint32_t status
     // Working offline by the operator's choice holds jobs as a printer that went offline does.
     if ((attributes & kAttributeWorkOffline) != 0 && (status & kOffline) == 0)
         reading.reasons.push_back(ReasonFor("offline-report", nullptr));
-    if ((status & kPaused) != 0)
+    const bool busy = (status & kBusyFlags) != 0;
+    // A printer in error that still works on a job is printing; one paused is stopped regardless.
+    if ((status & kPaused) != 0 || ((status & kError) != 0 && !busy))
         reading.state = PrinterState::Stopped;
-    else if ((status & kBusyFlags) != 0)
+    else if (busy)
         reading.state = PrinterState::Printing;
-    else if ((status & kError) != 0)
-        reading.state = PrinterState::Stopped;
     else
         reading.state = PrinterState::Idle;
     return reading;
