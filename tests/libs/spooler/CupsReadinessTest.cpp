@@ -9,6 +9,12 @@ namespace {
 
 using Answer = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
 
+// An answer to a request of this operation; the request goes once the answer is made from it.
+Answer NewAnswer(ipp_op_t operation) {
+    const Answer request(ippNewRequest(operation), &ippDelete);
+    return Answer(ippNewResponse(request.get()), &ippDelete);
+}
+
 void AddQueue(ipp_t* answer, const char* name, ipp_pstate_t state, std::vector<const char*> reasons,
               const char* deviceUri) {
     ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, name);
@@ -43,7 +49,7 @@ std::vector<std::string> Keywords(const spooler::Readiness& reading) {
 } // namespace
 
 TEST(CupsReadiness, EveryQueueOfTheSchedulersAnswerIsRead) {
-    const Answer answer(ippNewResponse(ippNewRequest(IPP_OP_CUPS_GET_PRINTERS)), &ippDelete);
+    const Answer answer = NewAnswer(IPP_OP_CUPS_GET_PRINTERS);
     AddQueue(answer.get(), "Card_Printer", IPP_PSTATE_IDLE, {"media-empty-error", "none"},
              "ipp://127.0.0.1:8631/ipp/print");
     AddRibbon(answer.get(), 8);
@@ -83,7 +89,7 @@ TEST(CupsReadiness, EveryQueueOfTheSchedulersAnswerIsRead) {
 }
 
 TEST(CupsReadiness, ThePrintersOwnAnswerIsTheCurrentOneTheQueuesOwnReasonsStay) {
-    const Answer queueAnswer(ippNewResponse(ippNewRequest(IPP_OP_CUPS_GET_PRINTERS)), &ippDelete);
+    const Answer queueAnswer = NewAnswer(IPP_OP_CUPS_GET_PRINTERS);
     AddQueue(queueAnswer.get(), "Card_Printer", IPP_PSTATE_STOPPED,
              {"paused", "media-empty-error", "cups-waiting-for-job-completed"},
              "ipps://printer.local/ipp/print");
@@ -92,7 +98,7 @@ TEST(CupsReadiness, ThePrintersOwnAnswerIsTheCurrentOneTheQueuesOwnReasonsStay) 
     ASSERT_EQ(queues.size(), 1u);
     spooler::Readiness& reading = queues[0].readiness;
 
-    const Answer printer(ippNewResponse(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES)), &ippDelete);
+    const Answer printer = NewAnswer(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddInteger(printer.get(), IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     const char* reasons[] = {"media-low-report", "paused"};
     ippAddStrings(printer.get(), IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons", 2,
