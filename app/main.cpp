@@ -5,6 +5,7 @@
 #include "request/ProgramInfo.h"
 #include "window/HighDpi.h"
 #include "window/RuntimeFolder.h"
+#include "window/SessionEnd.h"
 #include "window/TMainForm.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ int main(int argc, char* argv[]) {
     // Desktops match the window to its entry (and icon) by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.qdx_test_bench.test_bench"));
     TMainForm MainForm;
+    SessionEndWatch sessionEnd;
+    QObject::connect(&sessionEnd, &SessionEndWatch::ending, &MainForm, &TMainForm::EndSession);
     MainForm.show();
-    return application.exec();
+    const int code = QApplication::exec();
+    return sessionEnd.Signal() != 0 ? 128 + sessionEnd.Signal() : code;
 }

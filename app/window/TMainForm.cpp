@@ -102,6 +102,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     _runner.Close();
 }
 
+void TMainForm::EndSession() {
+    close();
+    close();
+}
+
 void TMainForm::InitializeForm() {
     FillPrinterList();
     _runner.ReadVersions();

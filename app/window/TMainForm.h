@@ -35,6 +35,11 @@ public:
     // Library work asked for and not yet shown: start-up's versions, a request, the close.
     bool IsWorking() const { return _runner.IsWorking(); }
 
+    // The session ends under the window (the desktop logs out): it goes as if closed twice. A card
+    // in progress stops waiting for a print scheduler and its job is cancelled; then the handle is
+    // closed and the window goes.
+    void EndSession();
+
     static QString FinishingCardText();
     // The status line once the window is closed a second time during a request.
     static QString StoppedWaitingText();

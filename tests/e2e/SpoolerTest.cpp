@@ -4,10 +4,15 @@
 #include "SimTestSupport.h"
 #include "WindowDriver.h"
 #include "printer/Printers.h"
+#include "request/StopWaiting.h"
+#include "window/SessionEnd.h"
 #include "window/TMainForm.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -100,4 +105,53 @@ TEST_F(SpooledRequest, AQueueThatCannotPrintFailsTheOpenCheck) {
         EXPECT_EQ(Submit("Card_Queue", Ticked::Front), "Mag Encoder Open Error: 110");
     }
     EXPECT_EQ(scheduler.JobCount(), 0u);
+}
+
+namespace {
+
+// The jobs a queue of the scheduler still holds (not completed, not cancelled).
+int JobsLeft(const PrivateScheduler& scheduler, const std::string& queue) {
+    const std::string command =
+        "lpstat -h '" + scheduler.socket() + "' -o '" + queue + "' 2>/dev/null | wc -l";
+    FILE* lines = popen(command.c_str(), "r");
+    if (!lines)
+        return -1;
+    int count = -1;
+    if (std::fscanf(lines, "%d", &count) != 1)
+        count = -1;
+    pclose(lines);
+    return count;
+}
+
+} // namespace
+
+// The desktop logging out while the window's card waits for a printer that cannot be reached: the
+// window does not die with the job left to print when the printer comes; the job is cancelled.
+TEST(SpooledWindow, TheSessionEndingWhileACardWaitsCancelsItsJobAndTheWindowGoes) {
+    qdxsim::Printers::Instance().Reset();
+    TempDir out;
+    ScopedEnv output{"QDX_SIM_OUTPUT", out.path().c_str()};
+    const PrivateScheduler scheduler{out.path() / "cups", {}};
+    ASSERT_TRUE(scheduler.started());
+    ASSERT_EQ(std::system(("PATH=$PATH:/usr/sbin lpadmin -h '" + scheduler.socket() +
+                           "' -p Unreachable_Queue -v ipp://127.0.0.1:9/ipp/print -E")
+                              .c_str()),
+              0);
+    ScopedEnv spool{"QDX_SIM_SPOOL", "1"};
+    ScopedEnv jobTime{"QDX_SIM_JOB_SECONDS", "120"};
+    TMainForm form([] { return QStringList{"Unreachable_Queue"}; });
+    ASSERT_TRUE(PrepareRequest(form, "Unreachable_Queue", Ticked::Front));
+    SessionEndWatch watch;
+    QObject::connect(&watch, &SessionEndWatch::ending, &form, &TMainForm::EndSession);
+    QTest::mouseClick(form.findChild<QPushButton*>("btnSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return JobsLeft(scheduler, "Unreachable_Queue") == 1; }, 30000))
+        << "the card's job never reached the queue";
+
+    std::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 30000));
+    EXPECT_EQ(watch.Signal(), SIGTERM);
+    EXPECT_EQ(StatusLine(form), TMainForm::StoppedWaitingText());
+    EXPECT_EQ(JobsLeft(scheduler, "Unreachable_Queue"), 0) << "the job was left to print";
+    StopWaitingFile::Instance().Reset();
 }
