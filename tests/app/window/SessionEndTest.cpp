@@ -1,9 +1,9 @@
 // The session ending under the window (SIGTERM, SIGHUP): it goes as if closed twice, a card in
 // progress finished without waiting for a print scheduler, and never dies in the middle of one.
+#include "window/SessionEnd.h"
 #include "FakeScripts.h"
 #include "WindowFixture.h"
 #include "request/StopWaiting.h"
-#include "window/SessionEnd.h"
 
 #include <csignal>
 #include <future>
@@ -36,7 +36,8 @@ TEST_F(Window, ASignalDuringARequestStopsTheWaitFinishesTheCardAndClosesTheWindo
         QObject::connect(&watch, &SessionEndWatch::ending, form.get(), &TMainForm::EndSession);
 
         QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Status() == "Printing Front & back "; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return Status() == "Printing Front & back "; }, 10000));
         const StopWaitingFile& stop = StopWaitingFile::Instance();
         ASSERT_FALSE(stop.Stopped());
         std::raise(signal);

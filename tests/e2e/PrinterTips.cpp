@@ -1,0 +1,28 @@
+// The printer list's tooltips as the window shows them, for a script that sets up a scheduler and
+// its printers first: one printer a line, its name, a tab and its tooltip (lines joined by " | ").
+// The window's own start-up fills the list, from the platform's spooler, on the virtual printer.
+#include "WindowDriver.h"
+#include "window/TMainForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    TMainForm form;
+    if (!StartUp(form)) {
+        std::fputs("printer-tips: the window did not start\n", stderr);
+        return 2;
+    }
+    const auto* printers = form.findChild<QComboBox*>(QStringLiteral("cboPrn"));
+    for (int i = 0; printers && i < printers->count(); ++i) {
+        QString tip = printers->itemData(i, Qt::ToolTipRole).toString();
+        tip.replace(QLatin1Char('\n'), QStringLiteral(" | "));
+        std::printf("%s\t%s\n", printers->itemText(i).toUtf8().constData(),
+                    tip.toUtf8().constData());
+    }
+    return Exit(form) ? 0 : 3;
+}
