@@ -212,13 +212,16 @@ void PlayedScheduler::AnswerPrinterJobs(ipp_t* response) const {
     }
 }
 
+// Other cards' jobs on the same queue end around the card's own, before and after it: their ends
+// are never the card's.
 void PlayedScheduler::AnswerEvents(ipp_t* response) {
-    if (_script.eventState == 0)
-        return; // no event came
-    // Another card's job on the same queue comes first.
     AddJobCompleted(response, 1, kPlayedJobId + 1, IPP_JSTATE_ABORTED, nullptr);
+    if (_script.eventState != 0) { // else the card's own event never came
+        ippAddSeparator(response);
+        AddJobCompleted(response, 2, kPlayedJobId, _script.eventState, _script.eventReasons);
+    }
     ippAddSeparator(response);
-    AddJobCompleted(response, 2, kPlayedJobId, _script.eventState, _script.eventReasons);
+    AddJobCompleted(response, 3, kPlayedJobId + 2, IPP_JSTATE_CANCELED, "job-canceled-by-user");
 }
 
 bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
