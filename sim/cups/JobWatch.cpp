@@ -180,7 +180,9 @@ private:
 
     // The scheduler's job stuck after its restart, or was given up on, while the printer's own
     // record holds the card: the printer's success, the job cancelled so that it cannot print
-    // again.
+    // again. The card is out, so it is never said to "may still print": a cancel the scheduler
+    // did not confirm leaves a job that may print it once more, and the line says how to remove
+    // it.
     std::optional<JobEnd> PrintedAfterAll(const CancelOutcome& cancel) const {
         const std::optional<int> copies = AskPrinter();
         if (!copies)
@@ -189,11 +191,14 @@ private:
         end.cameOutTwice = *copies >= 2;
         end.words =
             std::string(end.cameOutTwice ? kCameOutTwice : "the printer completed the card") +
-            " (its own record); the scheduler's job, stuck after its restart, " +
-            (cancel.result == CancelResult::Unconfirmed
-                 ? "may still print again: the scheduler did not confirm its cancel"
-                 : "is cancelled so that it cannot print again");
-        end.mayStillPrint = cancel.result == CancelResult::Unconfirmed;
+            " (its own record); the scheduler's job, ";
+        if (cancel.result == CancelResult::Unconfirmed)
+            end.words += "whose cancel it did not confirm within " +
+                         std::to_string(kCancelSeconds) + " s (" + cancel.words +
+                         "), may print the card once more: cancel " + _scheduler.target().queue +
+                         "-" + std::to_string(_jobId) + " removes it";
+        else
+            end.words += "stuck after its restart, is cancelled so that it cannot print again";
         end.cancelWords = cancel.words;
         return end;
     }

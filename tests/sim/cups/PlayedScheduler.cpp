@@ -104,7 +104,9 @@ bool PlayedScheduler::AnswerOne(http_t* http) {
         _requests.push_back({operation, job ? ippGetInteger(job, 0) : 0, documentBytes,
                              subscription ? ippGetInteger(subscription, 0) : 0});
     }
-    if (_documentTaken) {
+    // The printer's own record (Get-Jobs at its device) is another device's: the scheduler's
+    // silence is not its.
+    if (_documentTaken && operation != IPP_OP_GET_JOBS) {
         const int after = _afterDocument++;
         if (after >= _script.answeredBeforeSilence &&
             after < _script.answeredBeforeSilence + _script.silentRequests)

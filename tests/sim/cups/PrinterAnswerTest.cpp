@@ -364,35 +364,64 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
 
 // A scheduler that goes silent once it has the card: the card fails when the job's time is up,
 // asking again meanwhile; the cancel is asked for its few seconds more, and the operator learns
-// that the job may still print.
-TEST(PrinterAnswer, AJobWhoseCancelIsNeverConfirmedMayStillPrint) {
-    TempDir out;
-    PlayedScheduler scheduler(Script().Job(IPP_JSTATE_PENDING).SilentAfterDocument());
-    ASSERT_FALSE(scheduler.server().empty());
-    const Printed printed = PrintCard(scheduler, out, "2");
-    EXPECT_EQ(printed.code, qdxsim::kSpoolerUnreachable);
-    EXPECT_GE(printed.seconds, 2 + 10 - 0.5) << "the cancel is asked for its whole time";
-    EXPECT_LE(printed.seconds, 2 + 10 + 2) << "and no longer";
-    EXPECT_GE(scheduler.Count(IPP_OP_GET_JOB_ATTRIBUTES), 3) << "asked again while silent";
-    EXPECT_GE(scheduler.Count(IPP_OP_CANCEL_JOB), 10) << "the cancel asked again";
-    const std::string card =
-        std::string(kPlayedQueue) + ": card " + printed.folder.filename().string();
-    const std::string said = printed.told;
-    EXPECT_NE(said.find(card + ", job 41: the scheduler does not answer ("), std::string::npos)
-        << said;
-    EXPECT_NE(said.find("); asked again until the job's time is up\n"), std::string::npos) << said;
-    const size_t failed = said.find(card + ", job 41 no answer (110): ");
-    const size_t mayPrint = said.find(card + ": job 41 on queue Played_Queue may still print: the "
-                                             "scheduler did not confirm its cancel within 10 s (");
-    EXPECT_NE(failed, std::string::npos) << said;
-    EXPECT_NE(mayPrint, std::string::npos) << said;
-    EXPECT_LT(failed, mayPrint) << "the card's end first, then what may still come of it";
-    EXPECT_EQ(said.substr(failed, said.find('\n', failed) - failed),
-              card + ", job 41 no answer (110): the connection closed without an answer")
-        << "a job the printer never had was never said to have come out";
-    EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "no answer");
-    EXPECT_NE(said.find("\nmay-still-print\t41\tPlayed_Queue\n"), std::string::npos)
-        << "the program reading the messages file learns it too: " << said;
+// that the job may still print. A printer whose own record shows the card completed makes it a
+// success: the card is out, so it is never said to "may still print"; the job, whose cancel was
+// not confirmed, may print it once more, and the line says how to remove it.
+TEST(PrinterAnswer, AJobWhoseCancelIsNeverConfirmedMayStillPrintUnlessThePrinterPrintedIt) {
+    const struct {
+        const char* what;
+        Script script;
+        int32_t code;
+        std::string end; // the card's end, after "<queue>: card <id>, job 41 "
+        bool mayStillPrint;
+    } cases[] = {
+        {"a job the printer never had", Script().Job(IPP_JSTATE_PENDING).SilentAfterDocument(),
+         qdxsim::kSpoolerUnreachable, "no answer (110): the connection closed without an answer",
+         true},
+        {"a job the printer completed, by its own record",
+         Script().Job(IPP_JSTATE_PROCESSING).SilentAfter(2, 1 << 30).PrinterCompleted(1),
+         qdxsim::kOk,
+         "completed: the printer completed the card (its own record); the scheduler's job, whose "
+         "cancel it did not confirm within 10 s (the connection closed without an answer), may "
+         "print the card once more: cancel Played_Queue-41 removes it",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        PlayedScheduler scheduler(c.script);
+        ASSERT_FALSE(scheduler.server().empty());
+        const Printed printed = PrintCard(scheduler, out, "2");
+        EXPECT_EQ(printed.code, c.code);
+        EXPECT_GE(printed.seconds, 2 + 10 - 0.5) << "the cancel is asked for its whole time";
+        EXPECT_LE(printed.seconds, 2 + 10 + 2 + 3) << "and no longer (the printer asked 3 s)";
+        EXPECT_GE(scheduler.Count(IPP_OP_GET_JOB_ATTRIBUTES), 3) << "asked again while silent";
+        EXPECT_GE(scheduler.Count(IPP_OP_CANCEL_JOB), 10) << "the cancel asked again";
+        const std::string card =
+            std::string(kPlayedQueue) + ": card " + printed.folder.filename().string();
+        const std::string said = printed.told;
+        EXPECT_NE(said.find(card + ", job 41: the scheduler does not answer ("), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("); asked again until the job's time is up\n"), std::string::npos)
+            << said;
+        const size_t ended = said.find(card + ", job 41 " + c.end.substr(0, 12));
+        ASSERT_NE(ended, std::string::npos) << said;
+        EXPECT_EQ(said.substr(ended, said.find('\n', ended) - ended), card + ", job 41 " + c.end)
+            << "a job the printer never had was never said to have come out";
+        const size_t mayPrint = said.find(card + ": job 41 on queue Played_Queue may still print: "
+                                                 "the scheduler did not confirm its cancel within "
+                                                 "10 s (");
+        EXPECT_EQ(mayPrint != std::string::npos, c.mayStillPrint) << said;
+        if (c.mayStillPrint) {
+            EXPECT_LT(ended, mayPrint) << "the card's end first, then what may still come of it";
+        }
+        EXPECT_EQ(said.find("may still print") != std::string::npos, c.mayStillPrint) << said;
+        EXPECT_EQ(said.find("\nmay-still-print\t41\tPlayed_Queue\n") != std::string::npos,
+                  c.mayStillPrint)
+            << "the program reading the messages file learns it too: " << said;
+        EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"),
+                  c.code == qdxsim::kOk ? "completed" : "no answer");
+    }
 }
 
 // The operator's stop (a second Ctrl-C, a second close) ends the wait within a second: the job is
