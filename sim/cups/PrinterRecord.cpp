@@ -6,16 +6,6 @@
 namespace qdxsim {
 namespace {
 
-constexpr double kWaitStepSeconds = 0.2;
-
-const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
-    return nullptr;
-}
-
-int WithinLimit(http_t*, void* limit) {
-    return Clock::now() < *static_cast<const Clock::time_point*>(limit) ? 1 : 0;
-}
-
 bool IsIppPrinter(const std::string& uri) {
     return uri.rfind("ipp://", 0) == 0 || uri.rfind("ipps://", 0) == 0;
 }
@@ -61,7 +51,7 @@ std::string IppDeviceOf(Scheduler& scheduler, Clock::time_point limit) {
 }
 
 std::optional<int> CompletedCopies(const std::string& deviceUri, const std::string& cardId,
-                                   Clock::time_point limit) {
+                                   Clock::time_point limit, const spooler::StopCheck& stop) {
     std::array<char, 32> scheme{};
     std::array<char, 256> user{};
     std::array<char, 256> host{};
@@ -72,20 +62,18 @@ std::optional<int> CompletedCopies(const std::string& deviceUri, const std::stri
                         user.data(), user.size(), host.data(), host.size(), &port, resource.data(),
                         resource.size()) < HTTP_URI_STATUS_OK)
         return std::nullopt;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
-    if (left <= 0)
-        return std::nullopt;
     const http_encryption_t encryption = std::strcmp(scheme.data(), "ipps") == 0
                                              ? HTTP_ENCRYPTION_ALWAYS
                                              : HTTP_ENCRYPTION_IF_REQUESTED;
-    cupsSetPasswordCB2(NoPassword, nullptr);
-    const Connection http(httpConnect2(host.data(), port, nullptr, AF_UNSPEC, encryption, 1,
-                                       static_cast<int>(left), nullptr));
-    if (!http)
+    // Past its limit the question is over whatever the connection's own probe would wait for: no
+    // one asks here why there was no connection.
+    const spooler::StopCheck over = [&] { return (stop && stop()) || Clock::now() >= limit; };
+    const spooler::Connection connection =
+        spooler::Connect(host.data(), port, encryption, limit, over);
+    if (!connection.http)
         return std::nullopt;
-    Clock::time_point until = limit;
-    httpSetTimeout(http.get(), kWaitStepSeconds, WithinLimit, &until);
+    spooler::AnswerWait wait(over);
+    wait.Start(connection.http.get(), limit);
     static const char* const names[] = {"job-name", "job-state"};
     Ipp request(ippNewRequest(IPP_OP_GET_JOBS));
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
@@ -95,7 +83,7 @@ std::optional<int> CompletedCopies(const std::string& deviceUri, const std::stri
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
                  "completed");
     RequestAttributes(request.get(), names, 2);
-    const Ipp answer(cupsDoRequest(http.get(), request.release(), resource.data()));
+    const Ipp answer(cupsDoRequest(connection.http.get(), request.release(), resource.data()));
     if (!answer || Failed(ippGetStatusCode(answer.get())))
         return std::nullopt;
     const int copies = CardJobsIn(answer.get(), cardId);

@@ -18,9 +18,10 @@ std::string IppDeviceOf(Scheduler& scheduler, Clock::time_point limit);
 
 // How many jobs the printer at deviceUri completed whose name holds cardId; nullopt when it cannot
 // be asked, or keeps no completed job of the card (a printer that keeps none cannot tell a card it
-// never printed). Never prompts for a password; bounded by limit.
+// never printed). Through the program's one bounded connection (spooler/CupsConnect.h): never
+// prompts for a password, never waits past limit, and gives up as soon as `stop` says so.
 std::optional<int> CompletedCopies(const std::string& deviceUri, const std::string& cardId,
-                                   Clock::time_point limit);
+                                   Clock::time_point limit, const spooler::StopCheck& stop);
 
 } // namespace qdxsim
 

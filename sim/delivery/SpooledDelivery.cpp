@@ -85,8 +85,8 @@ std::string JobRecord(const std::string& queue, int jobId, const std::string& me
            "\ncame-out-twice=" + (end.cameOutTwice ? "yes" : "no") + "\n";
 }
 
-// The printer is asked only after a restart while it had the card: a few seconds, the operator's
-// stop aside (the answer decides what the bench says of a card that may have printed).
+// The printer is asked only after a restart while it had the card: a few seconds at most, and
+// not at all once the operator has stopped waiting (the card is then said to "may have come out").
 Clock::time_point PrinterRecordLimit() {
     return Clock::now() + std::chrono::seconds(3);
 }
@@ -216,7 +216,10 @@ int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
         [&](const std::string& text) {
             TellOperator(_messagesFile, target.queue + ": " + jobName + ": " + text);
         },
-        [&] { return CompletedCopies(device, folder.filename().string(), PrinterRecordLimit()); });
+        [&] {
+            return CompletedCopies(device, folder.filename().string(), PrinterRecordLimit(),
+                                   [&] { return StopRequested(target); });
+        });
     if (end.code != kOk)
         Told(target.queue, end.code, jobName + " " + end.state, WordsOf(end));
     else if (!end.words.empty())
