@@ -1,8 +1,8 @@
 // The question to the printer's own record is bounded and ends with the operator's stop: a printer
 // that takes the connection and never answers holds the card's outcome up for its few seconds at
 // most, and not at all once the operator has stopped waiting.
-#include "SimTestSupport.h"
 #include "cups/PrinterRecord.h"
+#include "SimTestSupport.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -52,11 +52,11 @@ TEST(PrinterRecord, ASilentPrinterIsGivenUpAtTheLimitOrAtTheStop) {
                 close(connection);
         });
         const Clock::time_point asked = Clock::now();
-        const std::optional<int> copies = qdxsim::CompletedCopies(
-            "ipp://" + printer.server() + "/ipp/print", kCardId,
-            asked + std::chrono::duration_cast<Clock::duration>(
-                        std::chrono::duration<double>(c.limitSeconds)),
-            [&] { return stopped.load(); });
+        const std::optional<int> copies =
+            qdxsim::CompletedCopies("ipp://" + printer.server() + "/ipp/print", kCardId,
+                                    asked + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(c.limitSeconds)),
+                                    [&] { return stopped.load(); });
         const double took = std::chrono::duration<double>(Clock::now() - asked).count();
         over = true;
         silence.join();
