@@ -91,11 +91,11 @@ int Usage(bool json, const QString& message, const QString& wayOut = {}) {
 }
 
 int SpoolerUnreachable(bool json) {
-    JsonError(json, kStepFailed, ReadSpoolerListing().problem,
+    JsonError(json, kStepFailed, SpoolerProblem(),
               SpoolerWayOut(qEnvironmentVariable("CUPS_SERVER")));
     QTextStream err(stderr);
-    Utf8(err) << QCoreApplication::applicationName() << ": "
-              << TerminalText(ReadSpoolerListing().problem) << '\n'
+    Utf8(err) << QCoreApplication::applicationName() << ": " << TerminalText(SpoolerProblem())
+              << '\n'
               << TerminalText(SpoolerWayOut(qEnvironmentVariable("CUPS_SERVER"))) << '\n';
     return kStepFailed;
 }
@@ -303,14 +303,19 @@ int RunCommandLine(const QStringList& arguments, CardLibraries libraries) {
     if (parser.isSet(spool))
         qputenv("QDX_SIM_SPOOL", "1"); // read by the virtual printer at each call
     if (parser.isSet(listPrinters)) {
-        if (!ReadSpoolerListing().problem.isEmpty())
+        if (!SpoolerProblem().isEmpty())
             return SpoolerUnreachable(wantsJson);
-        const QStringList names = SortedPrinterNames(SpoolerPrinterNames());
+        // One question for every printer and its readiness; the spooler's list of names only where
+        // that one brought none.
+        const std::vector<spooler::Readiness>& readings = ReadPrinterReadiness();
+        QStringList names;
+        for (const spooler::Readiness& reading : readings)
+            names << QString::fromStdString(reading.printer);
+        names = SortedPrinterNames(names.isEmpty() ? SpoolerPrinterNames() : names);
         if (names.isEmpty())
             QTextStream(stderr) << QCoreApplication::applicationName()
                                 << ": the spooler lists no printers\n"
                                 << NoPrintersWayOut() << '\n';
-        const std::vector<spooler::Readiness>& readings = ReadPrinterReadiness();
         for (const QString& name : names) {
             const spooler::Readiness* reading = ReadinessOf(readings, name);
             out << (wantsJson ? TerminalJson(PrinterJson(name, reading))

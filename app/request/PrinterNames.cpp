@@ -57,16 +57,23 @@ QString CupsProblem() {
 
 SpoolerListing AskSpooler() {
     SpoolerListing listing;
-#ifndef _WIN32
-    listing.problem = CupsProblem();
+    listing.problem = SpoolerProblem();
     if (!listing.problem.isEmpty())
         return listing;
-#endif
     listing.names = QPrinterInfo::availablePrinterNames();
     return listing;
 }
 
 } // namespace
+
+const QString& SpoolerProblem() {
+#ifndef _WIN32
+    static const QString problem = CupsProblem();
+#else
+    static const QString problem; // the Windows spooler is part of the system
+#endif
+    return problem;
+}
 
 const SpoolerListing& ReadSpoolerListing() {
     // Read once, at first use, and kept for the run, as the platform's printer list always was:

@@ -16,6 +16,8 @@ struct SpoolerListing {
     QString problem;
 };
 const SpoolerListing& ReadSpoolerListing();
+// Its problem alone: whether the spooler answers at all, asked without listing the printers.
+const QString& SpoolerProblem();
 
 // The spooler's printer names (CUPS here, the Windows spooler there), read once per run; none when
 // it could not be reached.

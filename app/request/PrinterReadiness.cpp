@@ -5,6 +5,8 @@
 #include "spooler/ReadinessText.h"
 
 #include <algorithm>
+#include <future>
+#include <mutex>
 
 #ifdef _WIN32
 #include "spooler/WindowsStatus.h"
@@ -22,11 +24,21 @@ std::vector<spooler::Readiness> Read() {
 #endif
 }
 
+std::shared_future<std::vector<spooler::Readiness>>& Reading() {
+    static std::shared_future<std::vector<spooler::Readiness>> reading;
+    return reading;
+}
+
 } // namespace
 
+void StartReadingPrinterReadiness() {
+    static std::once_flag started;
+    std::call_once(started, [] { Reading() = std::async(std::launch::async, Read).share(); });
+}
+
 const std::vector<spooler::Readiness>& ReadPrinterReadiness() {
-    static const std::vector<spooler::Readiness> readings = Read();
-    return readings;
+    StartReadingPrinterReadiness();
+    return Reading().get();
 }
 
 const spooler::Readiness* ReadinessOf(const std::vector<spooler::Readiness>& readings,

@@ -11,6 +11,9 @@
 // few seconds, whatever the number of printers), from the Windows spooler in one question; none
 // when the spooler cannot be asked.
 const std::vector<spooler::Readiness>& ReadPrinterReadiness();
+// Begins that reading on a thread of its own, so that it overlaps the spooler's list of names (two
+// questions of about the same cost); ReadPrinterReadiness then waits for it.
+void StartReadingPrinterReadiness();
 
 // The reading of the printer of that name; nullptr for none.
 const spooler::Readiness* ReadinessOf(const std::vector<spooler::Readiness>& readings,

@@ -113,6 +113,8 @@ void TMainForm::InitializeForm() {
 }
 
 void TMainForm::FillPrinterList() {
+    if (_spoolerList)
+        StartReadingPrinterReadiness();
     cboPrn->SetSortedItems(_printerNames()); // sorted, nothing selected
     if (_spoolerList) {
         // Each printer's readiness as read now, within the printers' own bound.

@@ -151,7 +151,9 @@ int AnswerWait::KeepWaiting(http_t*, void* data) {
         wait->_stopped = true;
         return 0;
     }
-    if (Clock::now() >= wait->_until) {
+    // Checked a step at a time: one that would end past the bound is not begun, so no answer is
+    // waited for longer than its bound.
+    if (Clock::now() + kStopStep > wait->_until) {
         wait->_timedOut = true;
         return 0;
     }
