@@ -1,7 +1,9 @@
 #include "spooler/CupsReadiness.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <thread>
 
@@ -206,6 +208,45 @@ bool IsIppDevice(const std::string& deviceUri) {
     return deviceUri.compare(0, 6, "ipp://") == 0 || deviceUri.compare(0, 7, "ipps://") == 0;
 }
 
+namespace {
+
+bool IsLoopbackHost(std::string host) {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    for (char& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+// The host of a CUPS_SERVER value: "host", "host:port", "[v6]:port" or a bare IPv6 address.
+std::string ServerHost(const std::string& server) {
+    if (!server.empty() && server.front() == '[')
+        return server.substr(0, server.find(']') + 1);
+    const size_t colon = server.find(':');
+    if (colon != std::string::npos && server.find(':', colon + 1) == std::string::npos)
+        return server.substr(0, colon);
+    return server;
+}
+
+} // namespace
+
+bool AskableFromHere(const std::string& server, const std::string& deviceUri) {
+    if (!IsIppDevice(deviceUri))
+        return false;
+    if (server.empty() || server.front() == '/' || IsLoopbackHost(ServerHost(server)))
+        return true; // this machine's scheduler: its printers' addresses are ours
+    std::array<char, 32> scheme{};
+    std::array<char, 256> user{};
+    std::array<char, 256> host{};
+    std::array<char, 1024> resource{};
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri.c_str(), scheme.data(), scheme.size(),
+                        user.data(), user.size(), host.data(), host.size(), &port, resource.data(),
+                        resource.size()) < HTTP_URI_STATUS_OK)
+        return false;
+    return !IsLoopbackHost(host.data());
+}
+
 void AskPrinterItself(QueueRecord& queue, const StopCheck& stop) {
     char scheme[32];
     char user[256];
@@ -277,8 +318,9 @@ QueueReadings ReadQueues(std::chrono::seconds schedulerBound, const StopCheck& s
     ippDelete(answer);
 
     std::vector<QueueRecord*> printers;
+    const std::string server = cupsServer();
     for (QueueRecord& queue : queues) {
-        if (IsIppDevice(queue.deviceUri))
+        if (AskableFromHere(server, queue.deviceUri))
             printers.push_back(&queue);
     }
     std::atomic<size_t> nextPrinter{0};

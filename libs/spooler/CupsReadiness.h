@@ -37,6 +37,11 @@ void TakePrinterAnswer(Readiness& reading, ipp_t* printerAnswer);
 // Whether the queue's device is an IPP printer that can be asked directly.
 bool IsIppDevice(const std::string& deviceUri);
 
+// Whether this machine can ask that printer itself, given the scheduler (CUPS_SERVER's form: a
+// socket's path, or a host with or without a port): a printer on a remote scheduler's own loopback
+// (ipp://localhost:631/...) is that machine's, not this one's, so its queue keeps the record.
+bool AskableFromHere(const std::string& server, const std::string& deviceUri);
+
 // Asks the printer at the queue's device itself, within kPrinterAnswer or until `stop`; when it
 // does not answer, the reading keeps the scheduler's record and says why in `unreachable`.
 void AskPrinterItself(QueueRecord& queue, const StopCheck& stop);

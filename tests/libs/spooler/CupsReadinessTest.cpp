@@ -120,3 +120,26 @@ TEST(CupsReadiness, ThePrintersOwnAnswerIsTheCurrentOneTheQueuesOwnReasonsStay) 
     EXPECT_EQ(reading.source, spooler::Source::Printer);
     EXPECT_FALSE(reading.recordTime.has_value());
 }
+
+TEST(CupsReadiness, APrinterOnARemoteSchedulersLoopbackIsNotAskedFromHere) {
+    const struct {
+        const char* server;
+        const char* deviceUri;
+        bool askable;
+    } cases[] = {
+        {"/run/cups/cups.sock", "ipp://localhost:8631/ipp/print", true},
+        {"localhost", "ipp://127.0.0.1:8631/ipp/print", true},
+        {"127.0.0.1:16310", "ipp://localhost:8631/ipp/print", true},
+        {"[::1]:631", "ipp://[::1]:8631/ipp/print", true},
+        {"cups.example:631", "ipps://card-printer.example/ipp/print", true},
+        {"cups.example:631", "ipp://localhost:8631/ipp/print", false},
+        {"cups.example", "ipp://LOCALHOST/ipp/print", false},
+        {"[2001:db8::1]:631", "ipp://127.0.0.2/ipp/print", false},
+        {"2001:db8::1", "ipp://[::1]:8631/ipp/print", false},
+        {"/run/cups/cups.sock", "usb://Maker/Card%20Printer", false},
+        {"cups.example", "socket://printer.example:9100", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spooler::AskableFromHere(c.server, c.deviceUri), c.askable)
+            << c.server << " " << c.deviceUri;
+}
