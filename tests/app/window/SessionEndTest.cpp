@@ -28,9 +28,7 @@ TEST_F(Window, ASignalDuringARequestStopsTheWaitFinishesTheCardAndClosesTheWindo
         Tick(Ticked::Front | Ticked::Back);
         fakeqdx::Reset();
         std::promise<void> printed;
-        std::shared_future<void> release = printed.get_future().share();
-        Response working;
-        working.during = [release] { release.wait(); };
+        const Response working = WorkingUntil(printed);
         fakeqdx::ScriptCall("QDXGDIPrintGraphics", 1, working);
         SessionEndWatch watch;
         QObject::connect(&watch, &SessionEndWatch::ending, form.get(), &TMainForm::EndSession);

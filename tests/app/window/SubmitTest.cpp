@@ -44,9 +44,7 @@ TEST_F(Window, TheWindowIsBusyAndTakesNoSecondRequestWhileOneRuns) {
     Tick(Ticked::Front);
     fakeqdx::Reset();
     std::promise<void> operatorDone;
-    std::shared_future<void> release = operatorDone.get_future().share();
-    Response working;
-    working.during = [release] { release.wait(); }; // the printer works until the test says
+    const Response working = WorkingUntil(operatorDone);
     fakeqdx::Script("QDXGDIPrintGraphics", working);
 
     QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton);
@@ -96,9 +94,7 @@ TEST_F(Window,
     Tick(Ticked::Front | Ticked::Back);
     fakeqdx::Reset();
     std::promise<void> printed;
-    std::shared_future<void> release = printed.get_future().share();
-    Response working;
-    working.during = [release] { release.wait(); };
+    const Response working = WorkingUntil(printed);
     fakeqdx::ScriptCall("QDXGDIPrintGraphics", 1, working);
 
     QTest::mouseClick(Get<QPushButton>("btnSubmit"), Qt::LeftButton);

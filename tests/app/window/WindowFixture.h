@@ -15,8 +15,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+
+// A response that keeps the printer working inside its call until `done` is set: the test plays the
+// printer finishing.
+inline fakeqdx::Response WorkingUntil(std::promise<void>& done) {
+    fakeqdx::Response working;
+    std::shared_future<void> release = done.get_future().share();
+    working.during = [release] { release.wait(); };
+    return working;
+}
 
 class Window : public ::testing::Test {
 protected:
