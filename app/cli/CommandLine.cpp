@@ -122,20 +122,19 @@ int Written(QTextStream& out) {
     return kOutputLost;
 }
 
-QString SignalName(int signal) {
-#ifndef _WIN32
-    if (signal == SIGHUP)
-        return QStringLiteral("SIGHUP");
-    if (signal == SIGTERM)
-        return QStringLiteral("SIGTERM");
-#endif
-    return QStringLiteral("signal %1").arg(signal);
+// What stopped the wait for a card, in the line that tells it.
+QString WaitStoppedBy(const InterruptWatch& interrupt) {
+    if (!interrupt.StoppedWaiting())
+        return {};
+    if (const char* ending = interrupt.EndedBy())
+        return QString::fromLatin1(ending);
+    return QStringLiteral("a second Ctrl-C");
 }
 
 int RunRequests(const RequestOptions& options, int total, bool json, bool summary,
                 CardLibraries libraries) {
     RunReport report(json, total);
-    const FailureContext failureContext = CurrentFailureContext(libraries, options.printer);
+    FailureContext failureContext = CurrentFailureContext(libraries, options.printer);
     // JSON lines carry its words (standard error has them); every way out its job notes.
     PrinterMessages printerMessages;
     TQDXPrinter printer;
@@ -151,6 +150,7 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     int succeeded = 0;
     int done = 0;
     bool lastCardStopped = false;
+    bool stopSaid = false; // the last card's line told what stopped its wait
     while (done < total && !interrupt.Interrupted() && !report.OutputLost()) {
         const int number = done + 1;
         QElapsedTimer clock;
@@ -165,7 +165,9 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
         const qint64 ms = clock.elapsed();
         const PrinterNews news = printerMessages.TakeNew();
         report.Result(number, outcome, ms, news);
+        failureContext.stoppedBy = WaitStoppedBy(interrupt);
         report.Explain(WaysOut(outcome, failureContext, news.mayStillPrint));
+        stopSaid = lastCardStopped && SaysTheStop(outcome, failureContext);
         ++done;
         ++finalLines[outcome.finalLine];
         times.push_back(ms);
@@ -185,16 +187,18 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     // A Ctrl-C during the last request stopped nothing, unless it came twice and the card failed:
     // then its wait was cut short. A signal that ends the run is told, as Ctrl-C is, by name.
     const bool interrupted = done < total || lastCardStopped;
-    const int signal = interrupt.EndingSignal();
-    const QString stoppedBy = !interrupted  ? QString()
-                              : signal != 0 ? SignalName(signal)
-                                            : QStringLiteral("Ctrl-C");
-    if (summary || interrupted)
+    const char* endedBy = interrupt.EndedBy();
+    const QString stoppedBy = !interrupted ? QString()
+                              : endedBy    ? QString::fromLatin1(endedBy)
+                                           : QStringLiteral("Ctrl-C");
+    // A run that asked for no summary gets one when it was stopped, unless the card's own line
+    // has said so: the stop is told in one line.
+    if (summary || (interrupted && !stopSaid))
         report.Summary(done, stoppedBy, finalLines, times, succeeded);
     if (report.OutputLost())
         return kOutputLost;
     if (interrupted)
-        return signal != 0 ? kSignalled + signal : kInterrupted;
+        return endedBy ? interrupt.EndingStatus() : kInterrupted;
     return succeeded == done ? kAllSucceeded : kStepFailed;
 }
 

@@ -14,7 +14,8 @@ enum CommandLineExit {
     kBadUsage = 2,
     kOutputLost = 3, // a line could not be written: stopped after the card in hand
     kInterrupted = 130,
-    kSignalled = 128, // plus the signal's number: 143 for SIGTERM, 129 for SIGHUP
+    // 143 and 129 for SIGTERM and SIGHUP, and for what means the same on Windows:
+    // InterruptWatch::EndingStatus.
 };
 
 // The arguments without Qt's own options (-style fusion, -platform offscreen, -session ...), which

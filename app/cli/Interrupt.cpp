@@ -23,7 +23,8 @@ namespace {
 // Counted by a signal handler or by the console's handler thread; a lock-free atomic is safe in
 // both.
 std::atomic<int> g_interrupts{0};
-std::atomic<int> g_endingSignal{0};
+// What ends the run: the signal's number; on Windows the console's event, plus one (Ctrl-C's is 0).
+std::atomic<int> g_ending{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 // Set before the handler is installed, read by it.
 const StopWaitingFile* g_stop = nullptr;
@@ -43,14 +44,16 @@ void Noted() {
 #endif
 }
 
+// The first ending event or signal is the one told.
+void Ending(int ending) {
+    int none = 0;
+    if (g_ending.compare_exchange_strong(none, ending) && g_stop)
+        g_stop->Stop();
+}
+
 #ifdef _WIN32
 
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-        return FALSE; // closing the console or logging off: the system's way
-    Noted();
-    return TRUE; // absorbed, every time, so no Ctrl-C ends the program in the middle of a card
-}
+std::atomic<bool> g_watching{false};
 
 #else
 
@@ -67,9 +70,7 @@ extern "C" void OnInterrupt(int) {
 
 extern "C" void OnEndingSignal(int signal) {
     const int saved = errno;
-    int none = 0;
-    if (g_endingSignal.compare_exchange_strong(none, signal) && g_stop)
-        g_stop->Stop();
+    Ending(signal);
     errno = saved;
 }
 
@@ -77,15 +78,36 @@ extern "C" void OnEndingSignal(int signal) {
 
 } // namespace
 
+#ifdef _WIN32
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    if (!g_watching)
+        return FALSE; // the system's way
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        Noted();
+        return TRUE; // absorbed, every time, so no Ctrl-C ends the program in the middle of a card
+    }
+    if (event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT)
+        return FALSE;
+    Ending(static_cast<int>(event) + 1);
+    // Returning would end the program at once, its card's job left to print: the run ends it
+    // instead, from main, with its status.
+    Sleep(kEndingHoldMs);
+    return TRUE;
+}
+
+#endif
+
 InterruptWatch::InterruptWatch(const StopWaitingFile& stop, const char* announcement) {
     g_interrupts = 0;
     g_stop = &stop;
     g_announcementLength = std::min(std::strlen(announcement), g_announcement.size());
     std::memcpy(g_announcement.data(), announcement, g_announcementLength);
+    g_ending = 0;
 #ifdef _WIN32
+    g_watching = true;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
-    g_endingSignal = 0;
     for (size_t i = 0; i < kWatched.size(); ++i) {
         struct sigaction current = {};
         sigaction(kWatched[i], nullptr, &current);
@@ -104,6 +126,7 @@ InterruptWatch::InterruptWatch(const StopWaitingFile& stop, const char* announce
 InterruptWatch::~InterruptWatch() {
 #ifdef _WIN32
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    g_watching = false;
 #else
     for (size_t i = 0; i < kWatched.size(); ++i) {
         if (g_installed[i])
@@ -114,13 +137,44 @@ InterruptWatch::~InterruptWatch() {
 }
 
 bool InterruptWatch::Interrupted() const {
-    return g_interrupts > 0 || g_endingSignal != 0;
+    return g_interrupts > 0 || g_ending != 0;
 }
 
 bool InterruptWatch::StoppedWaiting() const {
-    return g_interrupts > 1 || g_endingSignal != 0;
+    return g_interrupts > 1 || g_ending != 0;
 }
 
-int InterruptWatch::EndingSignal() const {
-    return g_endingSignal;
+const char* InterruptWatch::EndedBy() const {
+    switch (g_ending) {
+#ifdef _WIN32
+    case CTRL_CLOSE_EVENT + 1:
+        return "CTRL_CLOSE_EVENT";
+    case CTRL_LOGOFF_EVENT + 1:
+        return "CTRL_LOGOFF_EVENT";
+    case CTRL_SHUTDOWN_EVENT + 1:
+        return "CTRL_SHUTDOWN_EVENT";
+#else
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+#endif
+    default:
+        return nullptr;
+    }
+}
+
+int InterruptWatch::EndingStatus() const {
+    constexpr int kSignalled = 128;
+    const int ending = g_ending;
+    if (ending == 0)
+        return 0;
+#ifdef _WIN32
+    // The numbers of the signals that mean the same on Linux.
+    constexpr int kHangUp = 1;
+    constexpr int kTerminate = 15;
+    return kSignalled + (ending == CTRL_CLOSE_EVENT + 1 ? kHangUp : kTerminate);
+#else
+    return kSignalled + ending;
+#endif
 }

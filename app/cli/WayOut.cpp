@@ -8,6 +8,8 @@
 namespace {
 
 const QString kProgramFault = QStringLiteral("a fault in the program: please report it");
+// The virtual printer's code for a wait the operator stopped.
+constexpr int kStoppedWaiting = 124;
 
 // The virtual printer's codes (sim/README.md's table): what each means and what usually helps. %1
 // is the queue's name as a shell takes it, %2 the sample picture's folder.
@@ -160,6 +162,25 @@ QString InjectedEntry(int code, const QString& injected) {
     return {};
 }
 
+// "; its job 8 on queue Held may still print: ...": the job a spooled card's failure leaves, and
+// how to remove it.
+QString MayStillPrintWords(const SpooledJob& job) {
+    return QStringLiteral("; its job %1 on queue %2 may still print: the scheduler never confirmed "
+                          "its cancel (cancel %3 removes it)")
+        .arg(job.job)
+        .arg(ShellWord(job.queue),
+             ShellWord(job.queue + QLatin1Char('-') + QString::number(job.job)));
+}
+
+// The program's own stop, told once: what stopped the wait, and what became of the card's job.
+QString StopLine(const FailureContext& context, const QList<SpooledJob>& mayStillPrint) {
+    const QString stopped = QStringLiteral("code %1: %2 stopped the wait for the spooled card")
+                                .arg(kStoppedWaiting)
+                                .arg(context.stoppedBy);
+    return Line(stopped + (mayStillPrint.isEmpty() ? QStringLiteral(", and its job is cancelled")
+                                                   : MayStillPrintWords(mayStillPrint.last())));
+}
+
 QString VirtualPrinterLine(int code, const FailureContext& context,
                            const QList<SpooledJob>& mayStillPrint = {}) {
     if (const QString entry = InjectedEntry(code, context.injected); !entry.isEmpty())
@@ -168,8 +189,9 @@ QString VirtualPrinterLine(int code, const FailureContext& context,
                                    "out of QDX_SIM_FAIL, or unset it")
                         .arg(code)
                         .arg(entry));
+    if (code == kStoppedWaiting && !context.stoppedBy.isEmpty())
+        return StopLine(context, mayStillPrint);
     if (!mayStillPrint.isEmpty()) {
-        const SpooledJob& job = mayStillPrint.last();
         const auto unconfirmed = UnconfirmedCancelCodes().find(code);
         const QString what = unconfirmed != UnconfirmedCancelCodes().end() ? unconfirmed->second
                              : VirtualPrinterCodes().count(code) != 0
@@ -177,11 +199,7 @@ QString VirtualPrinterLine(int code, const FailureContext& context,
                                  : QStringLiteral("the card failed");
         return Line(QStringLiteral("code %1: ").arg(code) +
                     Filled(what, ShellWord(context.printer), context.pictureFolder) +
-                    QStringLiteral("; its job %1 on queue %2 may still print: the scheduler never "
-                                   "confirmed its cancel (cancel %3 removes it)")
-                        .arg(job.job)
-                        .arg(ShellWord(job.queue),
-                             ShellWord(job.queue + QLatin1Char('-') + QString::number(job.job))));
+                    MayStillPrintWords(mayStillPrint.last()));
     }
     const auto known = VirtualPrinterCodes().find(code);
     if (known == VirtualPrinterCodes().end())
@@ -275,6 +293,17 @@ QStringList WaysOut(const RequestOutcome& outcome, const FailureContext& context
     if (outcome.print == Step::Failed)
         lines << StepLine(outcome.printMessage, context, mayStillPrint); // the card's job
     return lines;
+}
+
+bool SaysTheStop(const RequestOutcome& outcome, const FailureContext& context) {
+    if (context.libraries != CardLibraries::VirtualPrinter || context.stoppedBy.isEmpty() ||
+        !outcome.printerPicked || !outcome.exception.isEmpty() || !outcome.refused.isEmpty() ||
+        !InjectedEntry(kStoppedWaiting, context.injected).isEmpty())
+        return false;
+    if (!outcome.opened)
+        return outcome.openCode == kStoppedWaiting;
+    return outcome.print == Step::Failed &&
+           ParseStepMessage(outcome.printMessage).code == kStoppedWaiting;
 }
 
 QString SpoolerWayOut(const QString& cupsServer) {

@@ -22,6 +22,9 @@ struct FailureContext {
     bool spooled = false;  // the virtual printer hands cards to CUPS (QDX_SIM_SPOOL=1 or --spool)
     QString pictureFolder; // where the sample picture is read from
     QString injected;      // QDX_SIM_FAIL: the calls the virtual printer is told to fail
+    // What stopped the wait for the card, when the program's own stop did ("a second Ctrl-C",
+    // "SIGTERM", ...); empty otherwise (a stop file a script made is the operator's).
+    QString stoppedBy;
 };
 
 // The context of this run, from its environment.
@@ -34,6 +37,10 @@ FailureContext CurrentFailureContext(CardLibraries libraries, const QString& pri
 // confirmed; no line then says the job is cancelled.
 QStringList WaysOut(const RequestOutcome& outcome, const FailureContext& context,
                     const QList<SpooledJob>& mayStillPrint = {});
+
+// Whether the request's lines tell the program's own stop (context.stoppedBy) in one: the card's
+// wait was stopped, by what, and what became of its job (cancelled, or may still print).
+bool SaysTheStop(const RequestOutcome& outcome, const FailureContext& context);
 
 // After "cannot reach the print spooler": how to get one, or what CUPS_SERVER names.
 QString SpoolerWayOut(const QString& cupsServer);

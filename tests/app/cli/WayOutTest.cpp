@@ -8,8 +8,12 @@
 namespace {
 
 FailureContext Virtual(bool spooled = false) {
-    return {CardLibraries::VirtualPrinter, QStringLiteral("Card_A"), spooled,
-            QStringLiteral("/opt/bench"), QString()};
+    return {CardLibraries::VirtualPrinter,
+            QStringLiteral("Card_A"),
+            spooled,
+            QStringLiteral("/opt/bench"),
+            QString(),
+            QString()};
 }
 
 FailureContext Injected(const char* setting) {
@@ -19,7 +23,11 @@ FailureContext Injected(const char* setting) {
 }
 
 FailureContext Makers() {
-    return {CardLibraries::Makers, QStringLiteral("Card_A"), false, QStringLiteral("/opt/bench"),
+    return {CardLibraries::Makers,
+            QStringLiteral("Card_A"),
+            false,
+            QStringLiteral("/opt/bench"),
+            QString(),
             QString()};
 }
 
@@ -216,6 +224,76 @@ TEST(WayOut, AJobWhoseCancelWasNotConfirmedIsSaidToMayStillPrint) {
         EXPECT_TRUE(WaysOut(outcome, Virtual(true)).value(0).contains("cancelled") || c.code == 110)
             << "confirmed, the same code says the job is cancelled";
     }
+}
+
+// The program's own stop (a second Ctrl-C, a signal) while the card waited is told in one line:
+// that the wait was stopped, by what, and what became of the card's job; at the open check as
+// after the hand-over. A stop file of a script's, or another code, is told as before.
+TEST(WayOut, TheProgramsOwnStopIsToldInOneLine) {
+    const QList<SpooledJob> held = {{QStringLiteral("Held"), 8}};
+    const RequestOutcome waited =
+        StepsFailed({}, QStringLiteral("Printing CloseGraphics Error: 124"));
+    const struct {
+        const char* what;
+        RequestOutcome outcome;
+        QString stoppedBy;
+        QList<SpooledJob> mayStillPrint;
+        QString line;
+    } cases[] = {
+        {"a second Ctrl-C, the job cancelled",
+         waited,
+         "a second Ctrl-C",
+         {},
+         "qdx-test-bench: code 124: a second Ctrl-C stopped the wait for the spooled card, and its "
+         "job is cancelled"},
+        {"SIGTERM, the job cancelled",
+         waited,
+         "SIGTERM",
+         {},
+         "qdx-test-bench: code 124: SIGTERM stopped the wait for the spooled card, and its job is "
+         "cancelled"},
+        {"SIGHUP, the cancel never confirmed", waited, "SIGHUP", held,
+         "qdx-test-bench: code 124: SIGHUP stopped the wait for the spooled card; its job 8 on "
+         "queue Held may still print: the scheduler never confirmed its cancel (cancel Held-8 "
+         "removes it)"},
+        {"the console closed, at the open check",
+         OpenFailed(124),
+         "CTRL_CLOSE_EVENT",
+         {},
+         "qdx-test-bench: code 124: CTRL_CLOSE_EVENT stopped the wait for the spooled card, and "
+         "its job is cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailureContext context = Virtual(true);
+        context.stoppedBy = c.stoppedBy;
+        EXPECT_EQ(WaysOut(c.outcome, context, c.mayStillPrint), QStringList{c.line});
+        EXPECT_TRUE(SaysTheStop(c.outcome, context));
+    }
+
+    const struct {
+        const char* what;
+        RequestOutcome outcome;
+        FailureContext context;
+        QString stoppedBy;
+    } untold[] = {
+        {"a stop file of a script's", waited, Virtual(true), {}},
+        {"another code", StepsFailed({}, QStringLiteral("Printing CloseGraphics Error: 121")),
+         Virtual(true), "SIGTERM"},
+        {"the maker's libraries", waited, Makers(), "SIGTERM"},
+        {"a stop code asked for by QDX_SIM_FAIL", waited, Injected("CloseGraphics=124"), "SIGTERM"},
+        {"a card that printed", StepsFailed({}, {}), Virtual(true), "SIGTERM"},
+    };
+    for (const auto& c : untold) {
+        SCOPED_TRACE(c.what);
+        FailureContext context = c.context;
+        context.stoppedBy = c.stoppedBy;
+        EXPECT_FALSE(SaysTheStop(c.outcome, context));
+        EXPECT_FALSE(WaysOut(c.outcome, context).join('\n').contains("stopped the wait"));
+    }
+    EXPECT_EQ(WaysOut(waited, Virtual(true)),
+              QStringList{"qdx-test-bench: code 124: the operator stopped waiting for the spooled "
+                          "card, and its job is cancelled"});
 }
 
 TEST(WayOut, WhatWasRefusedOrBrokeTheRequestOffSaysWhatHelps) {
