@@ -1,5 +1,7 @@
 #include "cli/PrinterMessages.h"
 
+#include "spooler/ReadinessRecord.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +15,8 @@ const QByteArray kCardFolderLine = QByteArrayLiteral("card-folder\t");
 // A job's note: this, the job's id, a tab and its queue, percent-encoded as a folder is.
 const QByteArray kMayStillPrintLine = QByteArrayLiteral("may-still-print\t");
 const QByteArray kCameOutTwiceLine = QByteArrayLiteral("came-out-twice\t");
+// The open check's reading: this, then its record (spooler/ReadinessRecord.h).
+const QByteArray kReadingLine = QByteArrayLiteral("readiness\t");
 
 QString Decoded(const QByteArray& encoded) {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded));
@@ -21,6 +25,12 @@ QString Decoded(const QByteArray& encoded) {
 SpooledJob JobOf(const QByteArray& note) {
     const int tab = note.indexOf('\t');
     return {Decoded(note.mid(tab + 1)), note.left(tab).toInt()};
+}
+
+// The request's first reading is the one taken at its start.
+void TakeReading(const QByteArray& record, PrinterNews& news) {
+    if (!news.reading)
+        news.reading = spooler::ReadingOf(record.toStdString());
 }
 
 } // namespace
@@ -83,6 +93,8 @@ PrinterNews PrinterMessages::TakeNew() {
             news.mayStillPrint << JobOf(line.mid(kMayStillPrintLine.size()));
         else if (line.startsWith(kCameOutTwiceLine))
             news.cameOutTwice << JobOf(line.mid(kCameOutTwiceLine.size()));
+        else if (line.startsWith(kReadingLine))
+            TakeReading(line.mid(kReadingLine.size()), news);
         else
             news.messages << QString::fromUtf8(line);
     }

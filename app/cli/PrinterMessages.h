@@ -1,14 +1,18 @@
 // What the virtual card printer tells the operator (a spooled job's end in the scheduler's words, a
-// stripe the spooler cannot reach) and where each card it let out was written, collected request by
-// request for the JSON lines. The virtual printer writes its words to standard error and both to
-// the file QDX_SIM_MESSAGES names; the maker's libraries write nothing there, and nothing is added.
+// stripe the spooler cannot reach), where each card it let out was written and what its open check
+// read of a spooled printer, collected request by request for the JSON lines. The virtual printer
+// writes its words to standard error and both to the file QDX_SIM_MESSAGES names; the maker's
+// libraries write nothing there, and nothing is added.
 #ifndef PRINTER_MESSAGES_H
 #define PRINTER_MESSAGES_H
+
+#include "spooler/Readiness.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 // A spooled card's job, as the scheduler numbers it.
 struct SpooledJob {
@@ -22,6 +26,8 @@ struct PrinterNews {
     QStringList cardFolders;         // the folder of each card that left it, in the order they left
     QList<SpooledJob> mayStillPrint; // jobs given up on whose cancel was never confirmed
     QList<SpooledJob> cameOutTwice;  // jobs whose card the printer printed twice
+    // What the first open check read of a spooled printer: the reading at the request's start.
+    std::optional<spooler::Readiness> reading = std::nullopt;
 };
 
 class PrinterMessages {

@@ -1,5 +1,6 @@
 #include "cli/RunReport.h"
 
+#include "cli/PrinterList.h"
 #include "cli/TerminalText.h"
 
 #include <QIODevice>
@@ -109,6 +110,9 @@ QJsonObject ResultObject(int request, const RequestOutcome& o, qint64 ms, const 
         result.insert("mayStillPrint", JobsObject(news.mayStillPrint));
     if (!news.cameOutTwice.isEmpty())
         result.insert("cameOutTwice", JobsObject(news.cameOutTwice));
+    if (news.reading)
+        result.insert("readiness",
+                      PrinterJson(QString::fromStdString(news.reading->printer), &*news.reading));
     return result;
 }
 

@@ -30,8 +30,8 @@ QString ClearLineText(bool escapeSequences, int drawnWidth);
 // A request's result as a JSON object: the open code only when the open check failed, each step's
 // message only when that step failed, the exception only when one broke the request off, what the
 // libraries could not be handed only when the request was refused for it, what the printer told
-// the operator meanwhile only when it told anything, and the card's folder only when the printer
-// said where it wrote the card.
+// the operator meanwhile only when it told anything, the card's folder only when the printer said
+// where it wrote the card, and the printer's readiness only when the open check read it.
 QJsonObject ResultObject(int request, const RequestOutcome& outcome, qint64 ms,
                          const PrinterNews& news = {});
 

@@ -1,6 +1,7 @@
 #include "control/OperatorLog.h"
 
 #include "spooler/PlainText.h"
+#include "spooler/ReadinessRecord.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -113,6 +114,11 @@ void TellJobNote(const std::filesystem::path& messagesFile, JobNote note, const 
     const char* const kind =
         note == JobNote::MayStillPrint ? "may-still-print\t" : "came-out-twice\t";
     AppendLine(messagesFile, kind + std::to_string(jobId) + '\t' + PercentEncoded(queue) + '\n');
+}
+
+void TellReading(const std::filesystem::path& messagesFile, const spooler::Readiness& reading) {
+    if (!messagesFile.empty())
+        AppendLine(messagesFile, "readiness\t" + spooler::RecordOf(reading) + '\n');
 }
 
 } // namespace qdxsim

@@ -4,6 +4,8 @@
 #ifndef QDXSIM_OPERATOR_LOG_H
 #define QDXSIM_OPERATOR_LOG_H
 
+#include "spooler/Readiness.h"
+
 #include <filesystem>
 #include <string>
 
@@ -34,6 +36,11 @@ enum class JobNote { MayStillPrint, CameOutTwice };
 // folder is.
 void TellJobNote(const std::filesystem::path& messagesFile, JobNote note, const std::string& queue,
                  int jobId);
+
+// Tells the program reading the messages file what the open check read of the printer: one line to
+// the file alone, "readiness", a tab and the reading's record (spooler/ReadinessRecord.h), which
+// holds tabs of its own and no line break.
+void TellReading(const std::filesystem::path& messagesFile, const spooler::Readiness& reading);
 
 } // namespace qdxsim
 

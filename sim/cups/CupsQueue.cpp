@@ -108,14 +108,14 @@ bool TakesPdf(ipp_t* answer) {
     return !formats; // a scheduler that does not say is asked again when the job comes
 }
 
-// The queue's reading, over what the printer itself says when the queue's device is an IPP
-// printer (the scheduler hears it only while a job runs).
-spooler::Readiness ReadinessOf(ipp_t* answer, const SpoolTarget& target) {
+// The queue's reading; with askPrinter, over what the printer itself says when the queue's device
+// is an IPP printer (the scheduler hears it only while a job runs).
+spooler::Readiness ReadinessOf(ipp_t* answer, const SpoolTarget& target, bool askPrinter) {
     std::vector<spooler::QueueRecord> queues = spooler::QueuesOf(answer);
     if (queues.empty())
         return {};
     spooler::QueueRecord& queue = queues.front();
-    if (spooler::IsIppDevice(queue.deviceUri))
+    if (askPrinter && spooler::IsIppDevice(queue.deviceUri))
         spooler::AskPrinterItself(queue, [&target] { return StopRequested(target); });
     return std::move(queue.readiness);
 }
@@ -138,9 +138,25 @@ QueueAnswer ReadinessAnswer(const spooler::Readiness& reading) {
     return checked;
 }
 
-// The queue as the open check sees it: kOk, or why it cannot take the card; for a queue that is
-// stopped or takes no jobs, the administrator's reason (printer-state-message). With `readiness`,
-// the printer's readiness too, from the same answer and the printer itself.
+// Whether the scheduler's answer lets the queue take the card: kOk, or why not; for a queue that is
+// stopped or takes no jobs, the administrator's reason (printer-state-message).
+QueueAnswer QueueStateOf(ipp_t* ipp) {
+    const std::string reason = TextOf(ipp, "printer-state-message");
+    ipp_attribute_t* accepting =
+        ippFindAttribute(ipp, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    if (accepting && !ippGetBoolean(accepting, 0))
+        return {kQueueRejectsJobs, reason};
+    ipp_attribute_t* state = ippFindAttribute(ipp, "printer-state", IPP_TAG_ENUM);
+    if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+        return {kQueueStopped, reason};
+    if (!TakesPdf(ipp))
+        return {kQueueTakesNoPdf,
+                "the scheduler lists its formats as " + TextOf(ipp, "document-format-supported")};
+    return {};
+}
+
+// The queue as the open check sees it: QueueStateOf's answer. With `readiness`, the printer's
+// readiness too, from the same answer and the printer itself, and its reading.
 QueueAnswer AskAfterQueue(Scheduler& scheduler, bool readiness = false) {
     static const char* const queueNames[] = {"printer-state", "printer-is-accepting-jobs",
                                              "document-format-supported", "printer-state-message"};
@@ -155,20 +171,17 @@ QueueAnswer AskAfterQueue(Scheduler& scheduler, bool readiness = false) {
     if (!answer.Answered())
         return CodeAndWords(answer, kSpoolerUnreachable);
     ipp_t* ipp = answer.ipp.get();
-    const std::string reason = TextOf(ipp, "printer-state-message");
-    ipp_attribute_t* accepting =
-        ippFindAttribute(ipp, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    if (accepting && !ippGetBoolean(accepting, 0))
-        return {kQueueRejectsJobs, reason};
-    ipp_attribute_t* state = ippFindAttribute(ipp, "printer-state", IPP_TAG_ENUM);
-    if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
-        return {kQueueStopped, reason};
-    if (!TakesPdf(ipp))
-        return {kQueueTakesNoPdf,
-                "the scheduler lists its formats as " + TextOf(ipp, "document-format-supported")};
-    if (readiness)
-        return ReadinessAnswer(ReadinessOf(ipp, scheduler.target()));
-    return {};
+    QueueAnswer queue = QueueStateOf(ipp);
+    if (!readiness)
+        return queue;
+    // A queue that cannot take the card has its record read from the same answer; the printer
+    // itself is asked only for one that can.
+    spooler::Readiness reading = ReadinessOf(ipp, scheduler.target(), queue.code == kOk);
+    if (queue.code == kOk)
+        queue = ReadinessAnswer(reading);
+    if (!reading.printer.empty()) // a scheduler that named no printer gave no reading
+        queue.reading = std::move(reading);
+    return queue;
 }
 
 Ipp CardJobRequest(ipp_op_t operation, const std::string& queue, const std::string& jobName) {

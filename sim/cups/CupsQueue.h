@@ -5,9 +5,11 @@
 
 #include "cups/CupsConnection.h"
 #include "cups/JobEvents.h"
+#include "spooler/Readiness.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct QueueAnswer {
     std::string reason;
     bool noConnection = false; // no connection could be made: a scheduler restarting, or none
     std::vector<std::string> warnings = {};
+    // The open check's reading of the printer, once the scheduler answered for the queue: the
+    // printer's own for a queue that could take the card, the scheduler's record otherwise.
+    std::optional<spooler::Readiness> reading = std::nullopt;
 };
 
 // The code for an answer about a queue or a job: kOk when answered; refused for a no other than a

@@ -119,6 +119,8 @@ int32_t SpooledDelivery::MayOpen(const std::string& printer) const {
     const QueueAnswer answer = CheckQueue(target, [&](const std::string& text) {
         TellOperator(_messagesFile, target.queue + ": " + text);
     });
+    if (answer.reading)
+        TellReading(_messagesFile, *answer.reading);
     for (const std::string& warning : answer.warnings)
         TellOnce(target.queue + ": " + warning);
     if (answer.code == kOk)

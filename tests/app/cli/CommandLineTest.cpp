@@ -345,6 +345,7 @@ TEST_F(CommandLine, JsonSaysWhichStepsNeverRanAndWhereTheCardWent) {
     EXPECT_EQ(result.value("stripe").toString(), "not run");
     EXPECT_EQ(result.value("print").toString(), "not run");
     EXPECT_FALSE(result.contains("cardFolder")) << "no card left the printer";
+    EXPECT_FALSE(result.contains("readiness")) << "no open check read the printer";
 
     for (const bool spooled : {false, true}) {
         SCOPED_TRACE(spooled ? "spooled" : "to the folder");
@@ -358,6 +359,15 @@ TEST_F(CommandLine, JsonSaysWhichStepsNeverRanAndWhereTheCardWent) {
             if (result.value("event").toString() == "result") {
                 EXPECT_EQ(result.value("stripe").toString(), "not asked");
                 told << result.value("cardFolder").toString();
+                // What the spooled printer's open check read at the request's start.
+                const QJsonObject reading = result.value("readiness").toObject();
+                EXPECT_EQ(result.contains("readiness"), spooled);
+                if (spooled) {
+                    EXPECT_EQ(reading.value("printer").toString(), kPrinter);
+                    EXPECT_EQ(reading.value("state").toString(), "idle");
+                    EXPECT_EQ(reading.value("source").toString(), "spooler");
+                    EXPECT_TRUE(reading.contains("readAt"));
+                }
             }
         }
         QStringList written;

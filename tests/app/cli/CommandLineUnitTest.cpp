@@ -2,10 +2,12 @@
 // estimate, the summary's times, and which keys a request's JSON result carries.
 #include "QtPrinting.h"
 #include "cli/CommandLine.h"
+#include "cli/PrinterList.h"
 #include "cli/PrinterMessages.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalText.h"
 #include "request/PrinterNames.h"
+#include "spooler/ReadinessRecord.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -122,6 +124,15 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
     refused.refused =
         "Printer name has characters the card libraries cannot take: \u0141\u00f3d\u017a_1";
 
+    RequestOutcome cannotPrint = openFailed;
+    cannotPrint.openCode = 125;
+    spooler::Readiness hopperEmpty;
+    hopperEmpty.printer = "Card_Printer";
+    hopperEmpty.state = spooler::PrinterState::Idle;
+    hopperEmpty.reasons = {spooler::ReasonOf("media-empty-error")};
+    hopperEmpty.supplies = {{"ribbon", "ribbon-wax", "#000000", 8, 10, 100}};
+    hopperEmpty.source = spooler::Source::Printer;
+
     const QStringList told = {"Card: card 1, job 7 stopped (120): The printer is not responding."};
     const QString folder = "/cards/Card/20261215T130102Z-4242-1-5f0c9a3e27d1";
     const struct {
@@ -141,6 +152,10 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
          {"printMessage", "mayStillPrint"},
          {{}, {}, {{"Held", 8}}, {}}},
         {"a card that came out twice", opened, {"cameOutTwice"}, {{}, {}, {}, {{"Held", 9}}}},
+        {"the open check read the printer",
+         cannotPrint,
+         {"openCode", "readiness"},
+         {{}, {}, {}, {}, hopperEmpty}},
         {"the open check failed", openFailed, {"openCode"}},
         {"the stripe failed", stripeFailed, {"stripeMessage"}},
         {"the print failed", printFailed, {"printMessage"}},
@@ -159,7 +174,12 @@ TEST(CommandLineJson, AResultCarriesEachMessageOnlyWhenItsStepFailed) {
         keys.sort();
         EXPECT_EQ(keys, expected);
         if (c.keys.contains("openCode")) {
-            EXPECT_EQ(result.value("openCode").toInt(), -4);
+            EXPECT_EQ(result.value("openCode").toInt(), c.outcome.openCode);
+        }
+        if (c.keys.contains("readiness")) { // as --list-printers --json writes a printer
+            EXPECT_EQ(result.value("readiness").toObject(),
+                      PrinterJson("Card_Printer", &hopperEmpty));
+            EXPECT_EQ(result.value("readiness")["reasons"][0]["keyword"], "media-empty-error");
         }
         if (c.keys.contains("stripeMessage")) {
             EXPECT_EQ(result.value("stripeMessage").toString(), "Mag Error: Encoded vs. Read");
@@ -289,6 +309,41 @@ TEST(PrinterMessagesTest, TheCardsFolderIsToldApartFromTheMessagesAndDecoded) {
                                           "card-folder: /not/a/folder"}));
     EXPECT_EQ(news.cardFolders,
               (QStringList{"/cards/50% off/Card/1", QStringLiteral(u"/cards/a\nb/\u00e4")}));
+    qunsetenv("QDX_SIM_MESSAGES");
+}
+
+// The open check's reading reaches the request's result: the first one the request told is the one
+// taken at its start; a line that is no reading is dropped, never shown as the printer's words.
+TEST(PrinterMessagesTest, TheReadingAtTheRequestsStartIsToldApartFromTheMessages) {
+    qunsetenv("QDX_SIM_MESSAGES");
+    PrinterMessages messages;
+    spooler::Readiness first;
+    first.printer = "Card_Printer";
+    first.reasons = {spooler::ReasonOf("cover-open")};
+    spooler::Readiness later = first;
+    later.reasons.clear();
+    QFile file(qEnvironmentVariable("QDX_SIM_MESSAGES"));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("readiness\t" + QByteArray::fromStdString(spooler::RecordOf(first)) +
+               "\nCard_Printer: the printer cannot print (125): the cover is open (cover-open)\n"
+               "readiness\tprinter=Card_Printer\tstate=asleep\n"
+               "readiness\t" +
+               QByteArray::fromStdString(spooler::RecordOf(later)) + "\n");
+    file.flush();
+    const PrinterNews news = messages.TakeNew();
+    EXPECT_EQ(news.messages,
+              QStringList{"Card_Printer: the printer cannot print (125): the cover is open "
+                          "(cover-open)"});
+    ASSERT_TRUE(news.reading);
+    EXPECT_EQ(news.reading->printer, "Card_Printer");
+    ASSERT_EQ(news.reading->reasons.size(), 1u);
+    EXPECT_EQ(news.reading->reasons[0].keyword, "cover-open");
+    file.write("readiness\t" + QByteArray::fromStdString(spooler::RecordOf(later)) + "\n");
+    file.close();
+    const PrinterNews next = messages.TakeNew();
+    ASSERT_TRUE(next.reading) << "the next request's own";
+    EXPECT_TRUE(next.reading->reasons.empty());
+    EXPECT_FALSE(messages.TakeNew().reading);
     qunsetenv("QDX_SIM_MESSAGES");
 }
 

@@ -8,7 +8,7 @@ namespace simtest {
 
 using qdxsim::Ipp;
 
-PlayedScheduler::PlayedScheduler(Script script) : _script(script) {
+PlayedScheduler::PlayedScheduler(Script script) : _script(script), _reasons(script.printerReasons) {
     if (!_listening.server().empty())
         _serving = std::thread([this] { Serve(); });
 }
@@ -17,6 +17,19 @@ PlayedScheduler::~PlayedScheduler() {
     _stop = true;
     if (_serving.joinable())
         _serving.join();
+}
+
+void PlayedScheduler::SetReasons(const char* keywords) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _reasons = keywords;
+}
+
+std::string PlayedScheduler::Reasons() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    const std::vector<std::string>& inTurn = _script.reasonsWhileJobWaits;
+    if (!_jobCreated || inTurn.empty())
+        return _reasons;
+    return inTurn[std::min(_reasonsAnswered++, inTurn.size() - 1)];
 }
 
 std::vector<PlayedScheduler::Request> PlayedScheduler::requests() const {
@@ -247,7 +260,7 @@ bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
             ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message",
                          nullptr, kPlayedPrinterMessage);
         ippAddBoolean(response.get(), IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
-        AddReasons(response.get(), _script.printerReasons);
+        AddReasons(response.get(), Reasons());
         ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
                      nullptr, CUPS_FORMAT_PDF);
         AddCardMediaBySize(response.get());

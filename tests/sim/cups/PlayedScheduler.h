@@ -48,9 +48,16 @@ struct Script {
     // scheduler itself) whose own record holds so many completed jobs by the card's job name.
     int printerCopies = -1;
     const char* printerReasons = "none"; // printer-state-reasons, comma-separated
+    // Once the job is there, the printer-state-reasons of each answer about the printer in turn
+    // (the scheduler's and, for an IPP device, the printer's own); the last one stays.
+    std::vector<std::string> reasonsWhileJobWaits;
 
     Script& Reasons(const char* keywords) {
         printerReasons = keywords;
+        return *this;
+    }
+    Script& ReasonsWhileJobWaits(std::vector<std::string> inTurn) {
+        reasonsWhileJobWaits = std::move(inTurn);
         return *this;
     }
 
@@ -142,6 +149,8 @@ public:
     // The subscriptions it holds now: given, and not given back by their own id (as CUPS, it takes
     // notify-subscription-id alone for that, and the subscription must be its own).
     int LiveSubscriptions() const { return _liveSubscriptions; }
+    // The printer's reasons from now on, as someone at the printer changed them (a hopper filled).
+    void SetReasons(const char* keywords);
 
 private:
     void Serve();
@@ -151,6 +160,7 @@ private:
     void AnswerEvents(ipp_t* response);
     void AnswerPrinterJobs(ipp_t* response) const;
     static void AddCardMediaBySize(ipp_t* response);
+    std::string Reasons();
 
     const Script _script;
     std::atomic<bool> _jobCreated{false};
@@ -159,7 +169,9 @@ private:
     std::atomic<bool> _forgotten{false};
     std::atomic<int> _afterDocument{0}; // requests since the document
     std::atomic<int> _liveSubscriptions{0};
-    std::string _jobName; // Create-Job's, under _mutex
+    std::string _jobName;        // Create-Job's, under _mutex
+    std::string _reasons;        // printer-state-reasons, comma-separated, under _mutex
+    size_t _reasonsAnswered = 0; // answers with reasons since the job came, under _mutex
     LoopbackListener _listening;
     std::atomic<bool> _stop{false};
     mutable std::mutex _mutex;

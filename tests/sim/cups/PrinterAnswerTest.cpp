@@ -59,7 +59,8 @@ Printed PrintCard(const PlayedScheduler& scheduler, const TempDir& out, const ch
     EXPECT_EQ(folders.size(), 1u);
     if (!folders.empty())
         printed.folder = folders[0];
-    printed.told = fs::exists(told) ? ReadTextFile(told) : "";
+    // The open check's reading is for a program; ReadinessCheckTest looks at it.
+    printed.told = WithoutReadings(fs::exists(told) ? ReadTextFile(told) : "");
     // Where the card went comes first, before the scheduler is handed its job; the words follow.
     if (!printed.folder.empty()) {
         const std::string whereItWent = "card-folder\t" + printed.folder.string() + "\n";

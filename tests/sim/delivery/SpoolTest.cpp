@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "printer/Printers.h"
 #include "qdx_api.h"
+#include "spooler/ReadinessRecord.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -150,8 +151,21 @@ TEST_F(Spooled, EachCardIsOnePdfJobWithAPagePerSide) {
         EXPECT_NE(name.find(folder.filename().string()), std::string::npos) << name;
     }
     EXPECT_EQ(scheduler.JobCount(), 2u);
-    EXPECT_EQ(ReadTextFile(told), cardFolders)
+    std::vector<std::string> records;
+    EXPECT_EQ(WithoutReadings(ReadTextFile(told), &records), cardFolders)
         << "a card the printer completed leaves nothing to tell but where it went";
+    // Each open check tells the program what it read: here the scheduler's record, as the queues'
+    // device is no IPP printer.
+    ASSERT_FALSE(records.empty());
+    for (const std::string& record : records) {
+        const std::optional<spooler::Readiness> reading = spooler::ReadingOf(record);
+        ASSERT_TRUE(reading) << record;
+        EXPECT_TRUE(reading->printer == kQueue || reading->printer == "Other_Queue") << record;
+        EXPECT_EQ(reading->state, spooler::PrinterState::Idle) << record;
+        EXPECT_TRUE(reading->acceptingJobs) << record;
+        EXPECT_EQ(reading->source, spooler::Source::Spooler) << record;
+        EXPECT_TRUE(reading->recordTime) << record;
+    }
 }
 
 TEST_F(Spooled, TheSidesPixelsAreThoseOfAnUnspooledCard) {
@@ -290,7 +304,7 @@ TEST_F(Spooled, ACardThatCannotBeWrittenIsNotSent) {
     PrintSample(kQueue, false, msg);
     EXPECT_EQ(msg, u"Printing CloseGraphics Error: 106");
     EXPECT_EQ(scheduler.JobCount(), 0u) << "a card the bench reports as failed never prints";
-    EXPECT_EQ(ReadTextFile(told),
+    EXPECT_EQ(WithoutReadings(ReadTextFile(told)),
               std::string(kQueue) +
                   ": the card could not be written, and was not sent to the printer (106): cannot "
                   "make the output folder /proc/no-such-folder: No such file or directory\n");
@@ -313,13 +327,14 @@ TEST_F(Spooled, TheStripeHasNoWayToTheEncoder) {
     const std::string line = std::string(kQueue) +
                              ": a spooled printer's magnetic stripe cannot be reached through the "
                              "spooler (116)\n";
-    EXPECT_EQ(ReadTextFile(told), line) << "the operator learns why once for the handle";
+    EXPECT_EQ(WithoutReadings(ReadTextFile(told)), line)
+        << "the operator learns why once for the handle";
     // A handle opened afterwards is told again: it is another request.
     ASSERT_EQ(QDXGetHandle(&handle, kQueue, &type, &err), 1);
     EXPECT_EQ(QDXPRNWriteMag(handle, type, 7, "ABC", "123", "456", &err), 0);
     EXPECT_EQ(err, qdxsim::kNoEncoderOnSpooledPrinter);
     QDXCloseHandle(handle, &err);
-    EXPECT_EQ(ReadTextFile(told), line + line);
+    EXPECT_EQ(WithoutReadings(ReadTextFile(told)), line + line);
 
     // The card printed after the failed stripe job records no tracks.
     std::u16string msg;

@@ -197,6 +197,19 @@ std::string ReadTextFile(const fs::path& file) {
     return text.str();
 }
 
+std::string WithoutReadings(const std::string& told, std::vector<std::string>* records) {
+    static const std::string kReading = "readiness\t";
+    std::string words;
+    std::istringstream lines(told);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, kReading.size(), kReading) != 0)
+            words += line + "\n";
+        else if (records)
+            records->push_back(line.substr(kReading.size()));
+    }
+    return words;
+}
+
 std::map<std::string, std::string> ReadKeyValues(const fs::path& file) {
     std::map<std::string, std::string> values;
     std::istringstream lines(ReadTextFile(file));

@@ -68,6 +68,10 @@ void WriteBlackPng(const std::filesystem::path& file, uint32_t width, uint32_t h
 // A file's whole content, or "" when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& file);
 
+// A messages file's text without the lines that carry the open check's readings to a program
+// ("readiness", a tab and a record); each such line's record goes to `records` when given.
+std::string WithoutReadings(const std::string& told, std::vector<std::string>* records = nullptr);
+
 // A file of key=value lines (a card's stripe.txt, spool.txt) as a map; {} when it cannot be read.
 std::map<std::string, std::string> ReadKeyValues(const std::filesystem::path& file);
 
