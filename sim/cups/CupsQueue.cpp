@@ -267,6 +267,19 @@ QueueAnswer CheckQueue(const SpoolTarget& target,
     }
 }
 
+std::optional<std::vector<std::string>> PrinterReasons(const SpoolTarget& target,
+                                                       const std::string& deviceUri) {
+    spooler::QueueRecord printer;
+    printer.deviceUri = deviceUri;
+    spooler::AskPrinterItself(printer, [&target] { return StopRequested(target); });
+    if (!printer.readiness.unreachable.empty())
+        return std::nullopt;
+    std::vector<std::string> keywords;
+    for (const spooler::Reason& reason : printer.readiness.reasons)
+        keywords.push_back(reason.keyword);
+    return keywords;
+}
+
 // The scheduler's Validate-Job does not look at whether the queue takes jobs: asked first. A
 // stopped queue still takes jobs, to print once started again; the job's watch sees to that.
 QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobName) {

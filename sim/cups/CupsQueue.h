@@ -45,6 +45,12 @@ int32_t CheckQueueName(const std::string& queue);
 QueueAnswer CheckQueue(const SpoolTarget& target,
                        const std::function<void(const std::string&)>& tell = {});
 
+// What the printer at an IPP device (ipp://, ipps://) says of itself now: its reasons' keywords,
+// asked as the open check asks it (within spooler::kPrinterAnswer, ended by the operator's stop);
+// nullopt when it did not answer.
+std::optional<std::vector<std::string>> PrinterReasons(const SpoolTarget& target,
+                                                       const std::string& deviceUri);
+
 // Whether the scheduler would take a card's PDF job on the queue now.
 QueueAnswer ValidateCardJob(const SpoolTarget& target, const std::string& jobName);
 

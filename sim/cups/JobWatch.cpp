@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "cups/JobCancel.h"
+#include "spooler/CupsReadiness.h"
 
 #include <algorithm>
 #include <set>
@@ -23,47 +24,81 @@ constexpr size_t kMostLinesTold = 20;
 constexpr auto kEventsTime = std::chrono::seconds(5);
 constexpr const char* kCameOutTwice =
     "the card came out twice: the scheduler sent it again after its restart";
+// The printer itself is asked what holds it at this interval while the job waits: a bounded
+// question on a connection of its own.
+constexpr auto kPrinterAskInterval = std::chrono::seconds(2);
 
 struct QueueSeen {
     bool stopped = false;
     std::string message;
+    std::vector<std::string> reasons; // printer-state-reasons
 };
 
 SchedulerAnswer AskQueue(Scheduler& scheduler, Clock::time_point limit, QueueSeen& seen) {
-    static const char* const names[] = {"printer-state", "printer-state-message"};
+    static const char* const names[] = {"printer-state", "printer-state-message",
+                                        "printer-state-reasons"};
     Ipp request = PrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, scheduler.target().queue);
-    RequestAttributes(request.get(), names, 2);
+    RequestAttributes(request.get(), names, 3);
     SchedulerAnswer answer = scheduler.Ask(std::move(request), limit);
     if (answer.Answered()) {
-        ipp_attribute_t* state = ippFindAttribute(answer.ipp.get(), "printer-state", IPP_TAG_ENUM);
+        ipp_t* ipp = answer.ipp.get();
+        ipp_attribute_t* state = ippFindAttribute(ipp, "printer-state", IPP_TAG_ENUM);
         seen.stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
-        seen.message = TextOf(answer.ipp.get(), "printer-state-message");
+        seen.message = TextOf(ipp, "printer-state-message");
+        ipp_attribute_t* reasons = ippFindAttribute(ipp, "printer-state-reasons", IPP_TAG_KEYWORD);
+        for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
+            if (const char* keyword = ippGetString(reasons, i, nullptr))
+                seen.reasons.emplace_back(keyword);
+        }
     }
     return answer;
 }
 
-// Tells each text once, and no more than kMostLinesTold.
+// Tells each text once, and no more than kMostLinesTold lines in all.
 class Telling {
 public:
     explicit Telling(const TellOperatorFn& tell) : _tell(tell) {}
     void Once(const std::string& text) {
-        if (text.empty() || _told.size() >= kMostLinesTold || !_told.insert(text).second)
+        if (!text.empty() && _told.insert(text).second)
+            Tell(text);
+    }
+    // Told again although it was before: something that cleared and came back.
+    void Again(const std::string& text) {
+        _told.insert(text);
+        Tell(text);
+    }
+
+private:
+    void Tell(const std::string& text) {
+        if (_lines >= kMostLinesTold)
             return;
+        ++_lines;
         if (_tell)
             _tell(text);
     }
 
-private:
     const TellOperatorFn& _tell;
     std::set<std::string> _told;
+    size_t _lines = 0;
 };
+
+// Adds each keyword of error severity that `holding` lacks.
+void AddErrors(const std::vector<std::string>& reasons, std::vector<std::string>& holding) {
+    for (const std::string& keyword : reasons) {
+        if (spooler::SeverityOf(keyword) == spooler::Severity::Error &&
+            std::find(holding.begin(), holding.end(), keyword) == holding.end())
+            holding.push_back(keyword);
+    }
+}
 
 class Watch {
 public:
     Watch(Scheduler& scheduler, int jobId, Clock::time_point deadline, const JobEvents& events,
-          const TellOperatorFn& tell, const AskPrinterFn& askPrinter)
+          const TellOperatorFn& tell, const AskPrinterFn& askPrinter,
+          const AskReasonsFn& askReasons)
         : _scheduler(scheduler), _jobId(jobId), _deadline(deadline), _events(events),
-          _telling(tell), _askPrinter(askPrinter) {}
+          _telling(tell), _askPrinter(askPrinter), _askReasons(askReasons),
+          _nextPrinterAsk(Clock::now() + kPrinterAskInterval) {}
 
     JobEnd Run() {
         const Clock::time_point started = Clock::now();
@@ -113,6 +148,7 @@ private:
         const bool waiting = _job.state == IPP_JSTATE_PENDING || _job.state == IPP_JSTATE_HELD;
         if (_job.state == IPP_JSTATE_STOPPED || (waiting && _queue.stopped))
             return GiveUp(kJobStopped, "stopped", "");
+        TellWhatHoldsThePrinter();
         if (_job.state == IPP_JSTATE_HELD) // someone may release it: it has its time
             _telling.Once("held (" + _job.reasons +
                           (_job.holdUntil.empty() ? "" : "; job-hold-until " + _job.holdUntil) +
@@ -123,6 +159,36 @@ private:
                 _telling.Once("printer: " + _queue.message);
         }
         return std::nullopt;
+    }
+
+    // A reason of error severity holds the job at the printer until someone sees to it: told as it
+    // appears, and again should it clear and come back. For an IPP printer, asked itself, the
+    // queue's record speaks only while the scheduler's backend talks to the printer (the job
+    // printing): before, it may still hold what a job before left there.
+    void TellWhatHoldsThePrinter() {
+        AskPrinterReasons();
+        std::vector<std::string> holding;
+        if (!_askReasons || _job.state == IPP_JSTATE_PROCESSING)
+            AddErrors(_queue.reasons, holding);
+        AddErrors(_printerReasons, holding);
+        for (const std::string& keyword : holding) {
+            if (std::find(_holding.begin(), _holding.end(), keyword) == _holding.end())
+                _telling.Again("the printer cannot print: " + spooler::WordsFor(keyword) + " (" +
+                               keyword +
+                               "); the job waits until that is seen to or its time is up");
+        }
+        _holding = std::move(holding);
+    }
+
+    // The printer itself, every kPrinterAskInterval while a question fits in the job's time; what
+    // it last said stays while it does not answer.
+    void AskPrinterReasons() {
+        const Clock::time_point now = Clock::now();
+        if (!_askReasons || now < _nextPrinterAsk || _deadline - now < spooler::kPrinterAnswer)
+            return;
+        if (std::optional<std::vector<std::string>> reasons = _askReasons())
+            _printerReasons = std::move(*reasons);
+        _nextPrinterAsk = Clock::now() + kPrinterAskInterval;
     }
 
     void Unanswered(const std::string& words) {
@@ -243,6 +309,10 @@ private:
     const JobEvents& _events;
     Telling _telling;
     const AskPrinterFn& _askPrinter;
+    const AskReasonsFn& _askReasons;
+    Clock::time_point _nextPrinterAsk;
+    std::vector<std::string> _printerReasons; // what the printer itself last said
+    std::vector<std::string> _holding;        // the reasons of error severity told, still there
     JobSeen _job;
     QueueSeen _queue;
     bool _silent = false;
@@ -254,8 +324,8 @@ private:
 
 JobEnd FollowJob(Scheduler& scheduler, int jobId, Clock::time_point deadline,
                  const JobEvents& events, const TellOperatorFn& tell,
-                 const AskPrinterFn& askPrinter) {
-    return Watch(scheduler, jobId, deadline, events, tell, askPrinter).Run();
+                 const AskPrinterFn& askPrinter, const AskReasonsFn& askReasons) {
+    return Watch(scheduler, jobId, deadline, events, tell, askPrinter, askReasons).Run();
 }
 
 } // namespace qdxsim

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qdxsim {
 
@@ -30,6 +31,9 @@ using TellOperatorFn = std::function<void(const std::string&)>;
 // How many copies of the card the printer itself completed (PrinterRecord.h); nullopt when it
 // cannot tell.
 using AskPrinterFn = std::function<std::optional<int>()>;
+// The reasons the printer itself gives now (an IPP printer, asked directly); nullopt when it did
+// not answer.
+using AskReasonsFn = std::function<std::optional<std::vector<std::string>>()>;
 
 // Waits until the job ends or cannot: completed (without errors, or the card fails), aborted,
 // cancelled by someone else, or forgotten by the scheduler (its end then comes from the queue's
@@ -42,9 +46,12 @@ using AskPrinterFn = std::function<std::optional<int>()>;
 // although the scheduler's job stuck (that job cancelled, so that it cannot print again), and a
 // card it printed twice is said to have come out twice; a printer that cannot be asked leaves
 // "may have come out twice".
+// While the job waits, a reason of error severity on the queue or, with askReasons, the printer
+// itself (the hopper ran empty, a door opened) is told as it appears, and again should it clear and
+// come back; the job waits on, as a card printer holds it until someone sees to it.
 JobEnd FollowJob(Scheduler& scheduler, int jobId, Clock::time_point deadline,
                  const JobEvents& events, const TellOperatorFn& tell,
-                 const AskPrinterFn& askPrinter = {});
+                 const AskPrinterFn& askPrinter = {}, const AskReasonsFn& askReasons = {});
 
 } // namespace qdxsim
 

@@ -221,7 +221,9 @@ int32_t SpooledDelivery::Deliver(const std::string& printer, const Card& card,
         [&] {
             return CompletedCopies(device, folder.filename().string(), PrinterRecordLimit(),
                                    [&] { return StopRequested(target); });
-        });
+        },
+        device.empty() ? AskReasonsFn()
+                       : AskReasonsFn([&] { return PrinterReasons(target, device); }));
     if (end.code != kOk)
         Told(target.queue, end.code, jobName + " " + end.state, WordsOf(end));
     else if (!end.words.empty())

@@ -48,7 +48,7 @@ TEST(ReadinessRecord, AnyReadingIsOneLineThatReadsBackTheSame) {
     card.reasons = {ReasonOf("media-empty-error"),
                     ReasonOf("marker-supply-low-warning"),
                     {"x-odd,key=word%", Severity::Report, "a\ttab, a\nbreak, 50% = half"}};
-    card.message = "Hopper\r\nempty \xc3\xa4\x1b]0;title\a";
+    card.message = "Hopper\r\nempty \xc3\xa4\x1b]0;title\a\x7f\xaf\x1f";
     card.supplies = {{"Ribbon, YMCKO", "ribbon-wax", "#000000", 8, 10, 100},
                      {"waste", "waste-ink", "none", Supply::kLevelSomeLeft, 0, 0},
                      {"", "", "", Supply::kLevelUnknown, -1, 100}};
@@ -87,6 +87,9 @@ TEST(ReadinessRecord, TextThatIsNoRecordReadsAsNone) {
     const std::string good = "printer=Q\tstate=idle\taccepting=yes\treadAt=5";
     ASSERT_TRUE(ReadingOf(good));
     EXPECT_TRUE(ReadingOf(good + "\tlater=field")) << "a later writer's field is passed over";
+    const std::optional<Readiness> lowerCase = ReadingOf(good + "\tmessage=%c3%a4%7f");
+    ASSERT_TRUE(lowerCase);
+    EXPECT_EQ(lowerCase->message, "\xc3\xa4\x7f");
     for (const std::string& bad : {
              std::string(),
              std::string("Card: the printer cannot print (125): jam"),

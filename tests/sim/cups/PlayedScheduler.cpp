@@ -24,7 +24,13 @@ void PlayedScheduler::SetReasons(const char* keywords) {
     _reasons = keywords;
 }
 
-std::string PlayedScheduler::Reasons() {
+std::string PlayedScheduler::Reasons(ipp_t* request) {
+    ipp_attribute_t* uri = ippFindAttribute(request, "printer-uri", IPP_TAG_URI);
+    const std::string asked = uri ? ippGetString(uri, 0, nullptr) : "";
+    const bool atPrinter =
+        asked.size() > 10 && asked.compare(asked.size() - 10, 10, "/ipp/print") == 0;
+    if (_jobCreated && atPrinter && _script.printerSaysWhileJobWaits)
+        return _script.printerSaysWhileJobWaits;
     std::lock_guard<std::mutex> lock(_mutex);
     const std::vector<std::string>& inTurn = _script.reasonsWhileJobWaits;
     if (!_jobCreated || inTurn.empty())
@@ -260,7 +266,7 @@ bool PlayedScheduler::Answer(http_t* http, ipp_t* request) {
             ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-state-message",
                          nullptr, kPlayedPrinterMessage);
         ippAddBoolean(response.get(), IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
-        AddReasons(response.get(), Reasons());
+        AddReasons(response.get(), Reasons(request));
         ippAddString(response.get(), IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
                      nullptr, CUPS_FORMAT_PDF);
         AddCardMediaBySize(response.get());

@@ -51,6 +51,9 @@ struct Script {
     // Once the job is there, the printer-state-reasons of each answer about the printer in turn
     // (the scheduler's and, for an IPP device, the printer's own); the last one stays.
     std::vector<std::string> reasonsWhileJobWaits;
+    // Once the job is there, what the printer itself says at its own address (an IPP device) when
+    // that differs from the scheduler's record; nullptr: the same.
+    const char* printerSaysWhileJobWaits = nullptr;
 
     Script& Reasons(const char* keywords) {
         printerReasons = keywords;
@@ -58,6 +61,10 @@ struct Script {
     }
     Script& ReasonsWhileJobWaits(std::vector<std::string> inTurn) {
         reasonsWhileJobWaits = std::move(inTurn);
+        return *this;
+    }
+    Script& PrinterSaysWhileJobWaits(const char* keywords) {
+        printerSaysWhileJobWaits = keywords;
         return *this;
     }
 
@@ -160,7 +167,7 @@ private:
     void AnswerEvents(ipp_t* response);
     void AnswerPrinterJobs(ipp_t* response) const;
     static void AddCardMediaBySize(ipp_t* response);
-    std::string Reasons();
+    std::string Reasons(ipp_t* request);
 
     const Script _script;
     std::atomic<bool> _jobCreated{false};

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 using namespace simtest;
@@ -360,6 +361,98 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
             EXPECT_EQ(words.rfind(lines.substr(0, lines.size() - 1), 0), 0u) << words;
         else
             EXPECT_EQ(words, lines);
+    }
+}
+
+// While the job waits, a reason that stops the printer (the hopper ran empty, a door opened) is
+// told as it appears, with its words: once while it lasts, again should it clear and come back; the
+// job waits on, here until its time is up. For an IPP printer, asked itself every few seconds, the
+// queue's record counts only while the scheduler's backend talks to it (the job printing).
+TEST(PrinterAnswer, AReasonThatStopsThePrinterWhileTheJobWaitsIsToldAsItAppears) {
+    const std::string waits = "; the job waits until that is seen to or its time is up";
+    const std::string empty =
+        "the printer cannot print: the card hopper is empty (media-empty-error)" + waits;
+    const std::string door = "the printer cannot print: a door is open (door-open-error)" + waits;
+    const std::string cover = "the printer cannot print: the cover is open (cover-open)" + waits;
+    const struct {
+        const char* what;
+        Script script;
+        const char* jobSeconds;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"the hopper runs empty",
+         Script()
+             .Job(IPP_JSTATE_PENDING)
+             .ReasonsWhileJobWaits({"none", "none", "media-empty-error,media-low-report"}),
+         "1",
+         {empty}},
+        {"the hopper empty, filled, empty again",
+         Script()
+             .Job(IPP_JSTATE_PENDING)
+             .ReasonsWhileJobWaits(
+                 {"none", "media-empty-error", "none", "none", "media-empty-error"}),
+         "1",
+         {empty, empty}},
+        {"a door opens, then the cover",
+         Script()
+             .Job(IPP_JSTATE_PROCESSING)
+             .ReasonsWhileJobWaits({"none", "door-open-error", "door-open-error,cover-open"}),
+         "1",
+         {door, cover}},
+        {"warnings and the spooler's own words stop nothing",
+         Script()
+             .Job(IPP_JSTATE_PENDING)
+             .ReasonsWhileJobWaits({"marker-supply-low-warning,media-low-report,connecting-to-"
+                                    "device,cups-waiting-for-"
+                                    "job-completed"}),
+         "1",
+         {}},
+        {"an IPP printer whose queue still holds what a job before left",
+         Script()
+             .Job(IPP_JSTATE_PENDING)
+             .PrinterCompleted(0)
+             .ReasonsWhileJobWaits({"media-empty-error"})
+             .PrinterSaysWhileJobWaits("none"),
+         "6",
+         {}},
+        {"an IPP printer that runs empty while the job waits in its queue",
+         Script()
+             .Job(IPP_JSTATE_PENDING)
+             .PrinterCompleted(0)
+             .ReasonsWhileJobWaits({"none"})
+             .PrinterSaysWhileJobWaits("media-empty-error"),
+         "6",
+         {empty}},
+        {"an IPP printer printing the job, its queue and itself saying the same",
+         Script()
+             .Job(IPP_JSTATE_PROCESSING)
+             .PrinterCompleted(0)
+             .ReasonsWhileJobWaits({"door-open-error"})
+             .PrinterSaysWhileJobWaits("door-open-error"),
+         "6",
+         {door}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        PlayedScheduler scheduler(c.script);
+        ASSERT_FALSE(scheduler.server().empty());
+        const Printed printed = PrintCard(scheduler, out, c.jobSeconds);
+        EXPECT_EQ(printed.code, qdxsim::kJobNotDoneInTime) << "the job waited until its time";
+        const std::string card =
+            std::string(kPlayedQueue) + ": card " + printed.folder.filename().string() + ", job 41";
+        std::vector<std::string> cannotPrint;
+        std::istringstream lines(printed.told);
+        std::string last;
+        for (std::string line; std::getline(lines, line); last = line) {
+            if (line.find("cannot print") != std::string::npos)
+                cannotPrint.push_back(line);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& told : c.told)
+            expected.push_back(card + ": " + told);
+        EXPECT_EQ(cannotPrint, expected) << printed.told;
+        EXPECT_EQ(last.rfind(card + " not done in time (121): ", 0), 0u) << printed.told;
     }
 }
 
