@@ -36,6 +36,11 @@ void StartReadingPrinterReadiness() {
     std::call_once(started, [] { Reading() = std::async(std::launch::async, Read).share(); });
 }
 
+bool PrinterReadinessRead() {
+    StartReadingPrinterReadiness();
+    return Reading().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 const std::vector<spooler::Readiness>& ReadPrinterReadiness() {
     StartReadingPrinterReadiness();
     return Reading().get();

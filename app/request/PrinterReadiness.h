@@ -14,6 +14,8 @@ const std::vector<spooler::Readiness>& ReadPrinterReadiness();
 // Begins that reading on a thread of its own, so that it overlaps the spooler's list of names (two
 // questions of about the same cost); ReadPrinterReadiness then waits for it.
 void StartReadingPrinterReadiness();
+// Whether that reading is there, so that ReadPrinterReadiness would not wait.
+bool PrinterReadinessRead();
 
 // The reading of the printer of that name; nullptr for none.
 const spooler::Readiness* ReadinessOf(const std::vector<spooler::Readiness>& readings,

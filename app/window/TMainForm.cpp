@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -114,17 +115,38 @@ void TMainForm::InitializeForm() {
 
 void TMainForm::FillPrinterList() {
     if (_spoolerList)
-        StartReadingPrinterReadiness();
+        StartReadingPrinterReadiness();      // beside the spooler's list of names
     cboPrn->SetSortedItems(_printerNames()); // sorted, nothing selected
-    if (_spoolerList) {
-        // Each printer's readiness as read now, within the printers' own bound.
+    if (_spoolerList)
+        ShowReadinessWhenRead();
+    cboPrn->setFocus();
+}
+
+// The printers are asked on a thread of their own, each within its bound: the list is there at
+// once, and each entry's tooltip once the reading is.
+void TMainForm::ShowReadinessWhenRead() {
+    const auto showTips = [this] {
         const std::vector<spooler::Readiness>& readings = ReadPrinterReadiness();
         cboPrn->SetItemTips([&readings](const QString& name) {
             const spooler::Readiness* reading = ReadinessOf(readings, name);
             return reading ? ReadinessTip(*reading) : QString();
         });
+    };
+    if (PrinterReadinessRead()) {
+        showTips();
+        return;
     }
-    cboPrn->setFocus();
+    if (!_readinessPoll) {
+        _readinessPoll = new QTimer(this);
+        _readinessPoll->setInterval(50);
+        connect(_readinessPoll, &QTimer::timeout, this, [this, showTips] {
+            if (!PrinterReadinessRead())
+                return;
+            _readinessPoll->stop();
+            showTips();
+        });
+    }
+    _readinessPoll->start();
 }
 
 void TMainForm::ShowVersions(const LibraryVersions& versions) {

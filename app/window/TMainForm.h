@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class BusyRequest;
 class PrinterComboBox;
+class QTimer;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -58,6 +59,7 @@ private:
     void PlaceOnScreen();
     void InitializeForm();
     void FillPrinterList();
+    void ShowReadinessWhenRead();
     void ShowVersions(const LibraryVersions& versions);
 
     void btnSubmitClick();
@@ -75,6 +77,7 @@ private:
     bool _handleClosed = false;   // the runner closed the handle: the window may go
     bool _stoppedWaiting = false; // closed a second time during a request
     std::unique_ptr<BusyRequest> _busy;
+    QTimer* _readinessPoll = nullptr; // until the printers' readiness is read
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* lblVersions = nullptr;

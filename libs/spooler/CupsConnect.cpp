@@ -60,15 +60,15 @@ private:
     std::thread _watcher;
 };
 
-// 0 when a connection to the address is made within kProbe, else why not.
-int ConnectError(const http_addr_t& address, const StopCheck& stop) {
+// 0 when a connection to the address is made within kProbe (and before `until`), else why not.
+int ConnectError(const http_addr_t& address, const StopCheck& stop, Clock::time_point until) {
     const int fd = socket(address.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return errno;
     int error = 0;
     if (connect(fd, &address.addr, static_cast<socklen_t>(httpAddrLength(&address))) != 0)
         error = errno;
-    const Clock::time_point until = Clock::now() + kProbe;
+    until = std::min(until, Clock::now() + kProbe);
     while (error == EINPROGRESS) {
         if ((stop && stop()) || Clock::now() >= until) {
             error = ETIMEDOUT;
@@ -96,6 +96,11 @@ void NeverPrompt() {
 }
 
 std::string WhyNoConnection(const char* host, int port, const StopCheck& stop) {
+    return WhyNoConnection(host, port, stop, Clock::time_point::max());
+}
+
+std::string WhyNoConnection(const char* host, int port, const StopCheck& stop,
+                            Clock::time_point until) {
     const std::string service = std::to_string(port);
     const std::unique_ptr<http_addrlist_t, decltype(&httpAddrFreeList)> addresses(
         httpAddrGetList(host, AF_UNSPEC, service.c_str()), &httpAddrFreeList);
@@ -103,7 +108,7 @@ std::string WhyNoConnection(const char* host, int port, const StopCheck& stop) {
         return std::string("cannot find ") + host;
     int error = 0;
     for (const http_addrlist_t* address = addresses.get(); address; address = address->next) {
-        error = ConnectError(address->addr, stop);
+        error = ConnectError(address->addr, stop, until);
         if (error == 0 || (stop && stop()))
             break;
     }
@@ -120,6 +125,8 @@ Connection Connect(const char* host, int port, http_encryption_t encryption,
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    const std::string withinBound =
+        " within " + std::to_string(std::max<long long>(1, (left + 500) / 1000)) + " s";
     {
         CancelOnStop cancel(stop);
         connection.http.reset(httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1,
@@ -127,12 +134,21 @@ Connection Connect(const char* host, int port, http_encryption_t encryption,
                                            cancel.Flag()));
         connection.stopped = !connection.http && cancel.Cancelled();
     }
+    // libcups makes TLS's handshake (ipps://) inside the connect and waits at least 10 s for it,
+    // whatever the bound: a printer that takes the connection and never answers costs that.
+    if (!connection.http && !connection.stopped && encryption == HTTP_ENCRYPTION_ALWAYS &&
+        cupsLastError() == IPP_STATUS_ERROR_CUPS_PKI) {
+        connection.why = std::string("no TLS handshake: ") + cupsLastErrorString();
+        return connection;
+    }
     if (!connection.http && !connection.stopped) {
-        connection.why = WhyNoConnection(host, port, stop);
+        // What a refusal or a missing scheduler says, asked in what is left of the bound; a
+        // connect that used it all was simply not answered.
+        connection.why = Clock::now() + kStopStep < until ? WhyNoConnection(host, port, stop, until)
+                                                          : std::string(kConnectedAfterAll);
         connection.stopped = stop && stop();
         if (connection.why == kConnectedAfterAll)
-            connection.why = "no connection within " +
-                             std::to_string(std::max<long long>(1, (left + 500) / 1000)) + " s";
+            connection.why = "no connection" + withinBound;
     }
     return connection;
 }

@@ -34,8 +34,10 @@ struct Connection {
     std::string why;      // neither: why there is none, in the system's words
 };
 
-// Connects to a scheduler or a printer, given up at `until` or as soon as `stop` says so. Why there
-// is no connection is asked only when none was made (WhyNoConnection).
+// Connects to a scheduler or a printer, given up at `until` or as soon as `stop` says so; but
+// libcups gives TLS's handshake (ipps://, HTTP_ENCRYPTION_ALWAYS) 10 s at least, and nothing ends
+// it sooner. Why there is no connection is asked only when none was made (WhyNoConnection), within
+// what is left of the bound.
 Connection Connect(const char* host, int port, http_encryption_t encryption,
                    Clock::time_point until, const StopCheck& stop);
 
@@ -46,6 +48,9 @@ extern const char* const kConnectedAfterAll;
 // kProbe for each address, given up as soon as `stop` says so.
 constexpr std::chrono::seconds kProbe{1};
 std::string WhyNoConnection(const char* host, int port, const StopCheck& stop);
+// The same, given up at `until` too.
+std::string WhyNoConnection(const char* host, int port, const StopCheck& stop,
+                            Clock::time_point until);
 
 // The wait for one answer on a connection: until a time, or until the caller stops. Set as the
 // connection's time-out callback, so it must stay where it is while the connection lives.

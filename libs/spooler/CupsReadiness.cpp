@@ -28,7 +28,7 @@ const int kReadinessAttributeCount = static_cast<int>(std::size(kReadinessAttrib
 namespace {
 
 // How many printers are asked at once when listing.
-constexpr size_t kPrintersAtOnce = 16;
+constexpr size_t kPrintersAtOnce = 64;
 
 std::string Text(ipp_attribute_t* attribute, int i) {
     const char* text = ippGetString(attribute, i, nullptr);
@@ -126,8 +126,8 @@ void Take(ipp_attribute_t* attribute, QueueRecord& queue, Markers& markers,
     }
 }
 
-// A reading of the attributes from `first` up to the next group's separator (or, when `first` is
-// null, of the whole answer).
+// A reading of the attributes from `first` up to the next group's separator (none when `first`
+// is null).
 QueueRecord ReadGroup(ipp_t* answer, ipp_attribute_t* first, ipp_attribute_t** next) {
     QueueRecord queue;
     queue.readiness.readAt = std::chrono::system_clock::now();
@@ -248,6 +248,15 @@ bool AskableFromHere(const std::string& server, const std::string& deviceUri) {
 }
 
 void AskPrinterItself(QueueRecord& queue, const StopCheck& stop) {
+    AskPrinterItself(queue, stop, Clock::now() + kPrinterAnswer);
+}
+
+void AskPrinterItself(QueueRecord& queue, const StopCheck& stop, Clock::time_point until) {
+    if (Clock::now() + kStopStep >= until) {
+        queue.readiness.unreachable =
+            "not asked: the printers' " + std::to_string(kPrinterAnswer.count()) + " s were up";
+        return;
+    }
     char scheme[32];
     char user[256];
     char host[256];
@@ -259,7 +268,6 @@ void AskPrinterItself(QueueRecord& queue, const StopCheck& stop) {
         queue.readiness.unreachable = "the printer's address cannot be read";
         return;
     }
-    const Clock::time_point until = Clock::now() + kPrinterAnswer;
     const http_encryption_t encryption =
         std::strcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
     Connection connection = Connect(host, port, encryption, until, stop);
@@ -279,7 +287,9 @@ void AskPrinterItself(QueueRecord& queue, const StopCheck& stop) {
                   kReadinessAttributeCount, nullptr, kReadinessAttributes);
     ipp_t* answer = cupsDoRequest(connection.http.get(), request, resource);
     const bool answered = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-    if (answered)
+    if (answered && !FirstPrinterAttribute(answer))
+        queue.readiness.unreachable = "the printer's answer held none of its attributes";
+    else if (answered)
         TakePrinterAnswer(queue.readiness, answer);
     else if (wait.TimedOut())
         queue.readiness.unreachable =
@@ -323,13 +333,16 @@ QueueReadings ReadQueues(std::chrono::seconds schedulerBound, const StopCheck& s
         if (AskableFromHere(server, queue.deviceUri))
             printers.push_back(&queue);
     }
+    // One bound for them all, however many there are: a printer still waiting for an asker when
+    // it is up is not asked.
+    const Clock::time_point printersUntil = Clock::now() + kPrinterAnswer;
     std::atomic<size_t> nextPrinter{0};
     std::vector<std::thread> askers;
     for (size_t i = 0; i < std::min(kPrintersAtOnce, printers.size()); ++i) {
         askers.emplace_back([&] {
             NeverPrompt(); // libcups keeps it per thread
             for (size_t n = nextPrinter++; n < printers.size(); n = nextPrinter++)
-                AskPrinterItself(*printers[n], stop);
+                AskPrinterItself(*printers[n], stop, printersUntil);
         });
     }
     for (std::thread& asker : askers)

@@ -45,10 +45,13 @@ bool AskableFromHere(const std::string& server, const std::string& deviceUri);
 // Asks the printer at the queue's device itself, within kPrinterAnswer or until `stop`; when it
 // does not answer, the reading keeps the scheduler's record and says why in `unreachable`.
 void AskPrinterItself(QueueRecord& queue, const StopCheck& stop);
+// The same, given up at `until` (one bound shared by a whole list of printers).
+void AskPrinterItself(QueueRecord& queue, const StopCheck& stop, Clock::time_point until);
 
 // Every queue of the scheduler (CUPS_SERVER or CUPS's default) with one question, then each IPP
-// printer, several at a time: the whole list takes about one bound, whatever the number of
-// printers. `problem` says why the scheduler gave no list.
+// printer, several at a time, all within one kPrinterAnswer, whatever their number (but see
+// Connect: an ipps:// printer's TLS handshake takes up to 10 s). `problem` says why the scheduler
+// gave no list.
 struct QueueReadings {
     std::vector<Readiness> printers;
     std::string problem;
