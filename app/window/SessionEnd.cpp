@@ -41,6 +41,7 @@ SessionEndWatch::SessionEndWatch(QObject* parent) : QObject(parent) {
     _notifier = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &SessionEndWatch::Arrived);
     for (size_t i = 0; i < kEnding.size(); ++i) {
+        g_installed[i] = false;
         struct sigaction current = {};
         sigaction(kEnding[i], nullptr, &current);
         if (current.sa_handler == SIG_IGN)

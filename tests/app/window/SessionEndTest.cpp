@@ -70,6 +70,7 @@ TEST_F(Window, ASignalWithNoRequestClosesTheWindowAndTheHandleOnce) {
 }
 
 TEST(SessionEndWatch, ASignalIgnoredAtStartStaysIgnoredAndTheOldHandlingComesBack) {
+    { const SessionEndWatch earlier; } // one that watched SIGHUP leaves nothing behind
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -84,6 +85,9 @@ TEST(SessionEndWatch, ASignalIgnoredAtStartStaysIgnoredAndTheOldHandlingComesBac
         EXPECT_EQ(watch.Signal(), 0);
     }
     EXPECT_EQ(during.sa_handler, SIG_IGN);
+    struct sigaction hangUpAfter = {};
+    sigaction(SIGHUP, nullptr, &hangUpAfter);
+    EXPECT_EQ(hangUpAfter.sa_handler, SIG_IGN) << "still ignored once the watch is gone";
     struct sigaction after = {};
     sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, SIG_DFL) << "SIGTERM's handling from before the watch";

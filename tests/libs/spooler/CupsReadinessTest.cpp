@@ -130,6 +130,7 @@ TEST(CupsReadiness, APrinterOnARemoteSchedulersLoopbackIsNotAskedFromHere) {
         {"/run/cups/cups.sock", "ipp://localhost:8631/ipp/print", true},
         {"localhost", "ipp://127.0.0.1:8631/ipp/print", true},
         {"127.0.0.1:16310", "ipp://localhost:8631/ipp/print", true},
+        {"localhost:631", "ipp://localhost:8631/ipp/print", true},
         {"[::1]:631", "ipp://[::1]:8631/ipp/print", true},
         {"cups.example:631", "ipps://card-printer.example/ipp/print", true},
         {"cups.example:631", "ipp://localhost:8631/ipp/print", false},
