@@ -115,7 +115,7 @@ spooler::Readiness ReadinessOf(ipp_t* answer, const SpoolTarget& target, bool as
     if (queues.empty())
         return {};
     spooler::QueueRecord& queue = queues.front();
-    if (askPrinter && spooler::IsIppDevice(queue.deviceUri))
+    if (askPrinter && spooler::AskableFromHere(cupsServer(), queue.deviceUri))
         spooler::AskPrinterItself(queue, [&target] { return StopRequested(target); });
     return std::move(queue.readiness);
 }

@@ -1,14 +1,12 @@
 #include "cups/PrinterRecord.h"
 
+#include "spooler/CupsReadiness.h"
+
 #include <array>
 #include <cstring>
 
 namespace qdxsim {
 namespace {
-
-bool IsIppPrinter(const std::string& uri) {
-    return uri.rfind("ipp://", 0) == 0 || uri.rfind("ipps://", 0) == 0;
-}
 
 // The completed jobs of one Get-Jobs answer whose name holds the card's id.
 int CardJobsIn(ipp_t* answer, const std::string& cardId) {
@@ -47,7 +45,8 @@ std::string IppDeviceOf(Scheduler& scheduler, Clock::time_point limit) {
     RequestAttributes(request.get(), names, 1);
     const SchedulerAnswer answer = scheduler.Ask(std::move(request), limit);
     const std::string uri = answer.Answered() ? TextOf(answer.ipp.get(), "device-uri") : "";
-    return IsIppPrinter(uri) ? uri : "";
+    // A printer at a remote scheduler's own loopback is that machine's, not one to ask from here.
+    return spooler::AskableFromHere(cupsServer(), uri) ? uri : "";
 }
 
 std::optional<int> CompletedCopies(const std::string& deviceUri, const std::string& cardId,
@@ -57,7 +56,7 @@ std::optional<int> CompletedCopies(const std::string& deviceUri, const std::stri
     std::array<char, 256> host{};
     std::array<char, 1024> resource{};
     int port = 0;
-    if (cardId.empty() || !IsIppPrinter(deviceUri) ||
+    if (cardId.empty() || !spooler::IsIppDevice(deviceUri) ||
         httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri.c_str(), scheme.data(), scheme.size(),
                         user.data(), user.size(), host.data(), host.size(), &port, resource.data(),
                         resource.size()) < HTTP_URI_STATUS_OK)
