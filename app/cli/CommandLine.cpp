@@ -177,7 +177,10 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     }
     ClosePrinterQuietly(printer); // as the window does when it closes
     report.EndProgress();
-    if (report.OutputLost()) {
+    // A signal that ends the run is why its output may be lost (a closed terminal hangs up and
+    // fails every write after): the run ends as the signal says, not as a failed write does.
+    const bool endedBySignal = interrupt.EndedBy() != nullptr;
+    if (report.OutputLost() && !endedBySignal) {
         QTextStream err(stderr);
         Utf8(err) << QCoreApplication::applicationName() << ": cannot write "
                   << report.OutputLossReason() << "; stopped after " << done << " of " << total
@@ -195,7 +198,7 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     // has said so: the stop is told in one line.
     if (summary || (interrupted && !stopSaid))
         report.Summary(done, stoppedBy, finalLines, times, succeeded);
-    if (report.OutputLost())
+    if (report.OutputLost() && !endedBySignal)
         return kOutputLost;
     if (interrupted)
         return endedBy ? interrupt.EndingStatus() : kInterrupted;

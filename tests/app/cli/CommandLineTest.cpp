@@ -503,6 +503,30 @@ TEST_F(CommandLine, CtrlCAndEndingSignalsStopOnlyBetweenCardsAndOnlyWhenCardsWer
     }
 }
 
+// The terminal a run was started from closes in the middle of it: its hang-up ends the run 129,
+// though nothing more can be written there.
+TEST_F(CommandLine, ATerminalClosedDuringARunEndsIt129) {
+    settings = {{"QDX_SIM_DELAY_MS", "100"}};
+    const char* const onTerminal = R"(
+import os, pty, select, sys
+pid, terminal = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], sys.argv[1:])
+seen = b""
+while b"Printing Front & back " not in seen:
+    if not select.select([terminal], [], [], 30)[0]:
+        sys.exit("no card began")
+    seen += os.read(terminal, 4096)
+os.close(terminal)
+print(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+)";
+    const Ran run = Program({"-c", onTerminal, QStringLiteral(QDX_PROGRAM), "--printer", kPrinter,
+                             "--front", "--back", "--repeat", "50"},
+                            QStringLiteral("python3"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringList{"129"}) << run.err.toStdString();
+}
+
 TEST_F(CommandLine, TheConsoleProgramRunsTheSameCommandLine) {
     const Ran run =
         Program({"--printer", kPrinter, "--front"}, QStringLiteral(QDX_CONSOLE_PROGRAM));
