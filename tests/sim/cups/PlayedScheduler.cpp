@@ -216,7 +216,7 @@ void AddJobCompleted(ipp_t* response, int sequence, int jobId, int state, const 
 
 } // namespace
 
-// The printer's own record: the card's completed copies, after another card's job.
+// The printer's own record: the card's completed copies, between other jobs.
 void PlayedScheduler::AnswerPrinterJobs(ipp_t* response) const {
     std::string name;
     {
@@ -231,6 +231,9 @@ void PlayedScheduler::AnswerPrinterJobs(ipp_t* response) const {
         ippAddString(response, IPP_TAG_JOB, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
         ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_COMPLETED);
     }
+    // Another user's job after them, its name withheld (the printer's job privacy).
+    ippAddSeparator(response);
+    ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_COMPLETED);
 }
 
 // Other cards' jobs on the same queue end around the card's own, before and after it: their ends

@@ -233,6 +233,41 @@ TEST(PrinterAnswer, EachEndOfAJobIsTheCardsOutcome) {
           "job, stuck after its restart, is cancelled so that it cannot print again"},
          false,
          true},
+        {"the scheduler restarts while the printer has the job, which stays stuck, and the "
+         "printer printed it twice",
+         Script().Job(IPP_JSTATE_PROCESSING).SilentAfter(2, 3).PrinterCompleted(2),
+         qdxsim::kOk,
+         "completed",
+         {", job 41: the scheduler does not answer (the connection closed without an answer); "
+          "asked again until the job's time is up",
+          ", job 41: the scheduler answers again",
+          ", job 41 completed: the card came out twice: the scheduler sent it again after its "
+          "restart (its own record); the scheduler's job, stuck after its restart, is cancelled "
+          "so that it cannot print again"},
+         false,
+         true},
+        {"one question lost while the printer has the job, which it then printed twice",
+         Script()
+             .Job(IPP_JSTATE_PROCESSING)
+             .SilentAfter(3, 1)
+             .AfterSilence(IPP_JSTATE_COMPLETED)
+             .PrinterCompleted(2),
+         qdxsim::kOk,
+         "completed",
+         {", job 41: the scheduler does not answer (the connection closed without an answer); "
+          "asked again until the job's time is up",
+          ", job 41: the scheduler answers again",
+          ", job 41 completed: the card came out twice: the scheduler sent it again after its "
+          "restart"},
+         false,
+         false},
+        {"the queue's state lost once while the job waits: no stopped queue is assumed",
+         Script().Job(IPP_JSTATE_PENDING).SilentAfter(2, 1),
+         qdxsim::kJobNotDoneInTime,
+         "not done in time",
+         {", job 41 not done in time (121): "},
+         true,
+         true},
         {"the scheduler restarts while the printer has the job and sends it again",
          Script()
              .Job(IPP_JSTATE_PROCESSING)
@@ -519,27 +554,49 @@ TEST(PrinterAnswer, AJobWhoseCancelIsNeverConfirmedMayStillPrintUnlessThePrinter
 }
 
 // The operator's stop (a second Ctrl-C, a second close) ends the wait within a second: the job is
-// cancelled and the card fails with its own code.
+// cancelled and the card fails with its own code. A card that waits longer than 5 s tells the
+// scheduler's words meanwhile, the job's and then the printer's, each once.
 TEST(PrinterAnswer, TheOperatorsStopEndsTheWaitAndCancelsTheJob) {
-    TempDir out;
-    PlayedScheduler scheduler(Script().Job(IPP_JSTATE_PENDING));
-    ASSERT_FALSE(scheduler.server().empty());
-    const fs::path stopFile = out.path() / "stop";
-    std::thread operatorStops([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::ofstream(stopFile.string()).put('\n');
-    });
-    const Printed printed = PrintCard(scheduler, out, "60", stopFile);
-    operatorStops.join();
-    EXPECT_EQ(printed.code, qdxsim::kStoppedWaiting);
-    EXPECT_LE(printed.seconds, 2.0) << "the wait ends within a second or two of the stop";
-    EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_JOB), 1) << scheduler.Seen();
-    const std::string card =
-        std::string(kPlayedQueue) + ": card " + printed.folder.filename().string();
-    EXPECT_EQ(printed.told, card + ", job 41 stopped waiting (124): Ribbon out now?]0;title? DEL? "
-                                   "C1?; the operator stopped waiting; printer: Cover open\n");
-    EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "stopped waiting");
-    EXPECT_EQ(scheduler.LiveSubscriptions(), 0) << "given back, although the operator stopped";
+    const struct {
+        const char* what;
+        int stopAfterMs;
+        std::string toldWhileWaiting; // after "<queue>: card <id>, job 41"
+    } cases[] = {
+        {"soon", 500, ""},
+        {"after a wait that tells the scheduler's words", 6000,
+         ": Ribbon out now?]0;title? DEL? C1?\n{card}, job 41: printer: Cover open\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        PlayedScheduler scheduler(Script().Job(IPP_JSTATE_PENDING));
+        ASSERT_FALSE(scheduler.server().empty());
+        const fs::path stopFile = out.path() / "stop";
+        Clock::time_point stopped;
+        std::thread operatorStops([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.stopAfterMs));
+            stopped = Clock::now();
+            std::ofstream(stopFile.string()).put('\n');
+        });
+        const Printed printed = PrintCard(scheduler, out, "60", stopFile);
+        operatorStops.join();
+        EXPECT_EQ(printed.code, qdxsim::kStoppedWaiting);
+        EXPECT_LE(std::chrono::duration<double>(Clock::now() - stopped).count(), 2.0)
+            << "the wait ends within a second or two of the stop";
+        EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_JOB), 1) << scheduler.Seen();
+        const std::string card =
+            std::string(kPlayedQueue) + ": card " + printed.folder.filename().string();
+        std::string whileWaiting =
+            c.toldWhileWaiting.empty() ? "" : card + ", job 41" + c.toldWhileWaiting;
+        for (size_t at; (at = whileWaiting.find("{card}")) != std::string::npos;)
+            whileWaiting.replace(at, 6, card);
+        EXPECT_EQ(printed.told,
+                  whileWaiting + card +
+                      ", job 41 stopped waiting (124): Ribbon out now?]0;title? "
+                      "DEL? C1?; the operator stopped waiting; printer: Cover open\n");
+        EXPECT_EQ(ValueOf(ReadKeyValues(printed.folder / "spool.txt"), "state"), "stopped waiting");
+        EXPECT_EQ(scheduler.LiveSubscriptions(), 0) << "given back, although the operator stopped";
+    }
 }
 
 // A scheduler that refuses the asker is told as a refusal, with its words and status and a code of
