@@ -78,8 +78,9 @@ TEST(Interrupt, TheConsolesCloseLogoffAndShutdownEndTheRunOnceItHasCleanedUp) {
             OnConsoleEvent(event);
             *returned = true;
         });
-        while (!watch.StoppedWaiting())
+        for (int i = 0; i < 500 && !watch.StoppedWaiting(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(watch.StoppedWaiting());
         EXPECT_TRUE(stop.Stopped()) << "the card's wait is stopped at once";
         EXPECT_EQ(std::string(watch.EndedBy() ? watch.EndedBy() : ""), c.name);
         EXPECT_EQ(watch.EndingStatus(), c.status);
