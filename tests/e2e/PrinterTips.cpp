@@ -15,11 +15,17 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     TMainForm form;
+    form.show(); // its list is filled as it is first shown
+    const auto* printers = form.findChild<QComboBox*>(QStringLiteral("cboPrn"));
+    // What the list showed at once: the names, with the tooltips of the printers that answered.
+    int waiting = 0;
+    for (int i = 0; printers && i < printers->count(); ++i)
+        waiting += printers->itemData(i, Qt::ToolTipRole).toString().isEmpty() ? 1 : 0;
+    std::printf("# shown before their tooltips: %d\n", waiting);
     if (!StartUp(form)) {
         std::fputs("printer-tips: the window did not start\n", stderr);
         return 2;
     }
-    const auto* printers = form.findChild<QComboBox*>(QStringLiteral("cboPrn"));
     // The tooltips come once the printers have answered, after the list itself.
     const auto tipped = [printers] {
         for (int i = 0; printers && i < printers->count(); ++i) {
@@ -28,11 +34,6 @@ int main(int argc, char** argv) {
         }
         return true;
     };
-    // What the list showed at once: the names, with the tooltips of the printers that answered.
-    int waiting = 0;
-    for (int i = 0; printers && i < printers->count(); ++i)
-        waiting += printers->itemData(i, Qt::ToolTipRole).toString().isEmpty() ? 1 : 0;
-    std::printf("# shown before their tooltips: %d\n", waiting);
     if (!QTest::qWaitFor(tipped, 30000))
         std::fputs("printer-tips: some entries have no tooltip\n", stderr);
     for (int i = 0; printers && i < printers->count(); ++i) {
