@@ -1,5 +1,6 @@
 #include "spooler/ReadinessRecord.h"
 
+#include "spooler/PercentEncoding.h"
 #include "spooler/ReadinessText.h"
 
 #include <charconv>
@@ -11,20 +12,9 @@ namespace {
 
 using Milliseconds = std::chrono::milliseconds;
 
+// A field's text: its line's separators (',' between a field's parts, '=' after its name) too.
 std::string Encoded(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '%' || byte == ',' || byte == '=' || byte < 0x20 || byte >= 0x7f) {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0xf];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
+    return PercentEncoded(text, ",=");
 }
 
 int HexDigit(char c) {

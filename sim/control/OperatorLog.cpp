@@ -1,5 +1,6 @@
 #include "control/OperatorLog.h"
 
+#include "spooler/PercentEncoding.h"
 #include "spooler/PlainText.h"
 #include "spooler/ReadinessRecord.h"
 
@@ -69,24 +70,6 @@ void AppendLine(const std::filesystem::path& messagesFile, const std::string& li
     close(fd);
 }
 
-// '%' and every byte outside printable ASCII percent-encoded: any text on one line, steering no
-// terminal, read back the same on every platform.
-std::string PercentEncoded(const std::string& text) {
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '%' || byte < 0x20 || byte >= 0x7f) {
-            static const char kHex[] = "0123456789ABCDEF";
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0xf];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
-}
-
 } // namespace
 
 void TellOperator(const std::filesystem::path& messagesFile, const std::string& text) {
@@ -103,8 +86,9 @@ void TellCardFolder(const std::filesystem::path& messagesFile,
         return;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(cardFolder, error);
-    AppendLine(messagesFile,
-               "card-folder\t" + PercentEncoded((error ? cardFolder : absolute).string()) + '\n');
+    AppendLine(messagesFile, "card-folder\t" +
+                                 spooler::PercentEncoded((error ? cardFolder : absolute).string()) +
+                                 '\n');
 }
 
 void TellJobNote(const std::filesystem::path& messagesFile, JobNote note, const std::string& queue,
@@ -113,7 +97,8 @@ void TellJobNote(const std::filesystem::path& messagesFile, JobNote note, const 
         return;
     const char* const kind =
         note == JobNote::MayStillPrint ? "may-still-print\t" : "came-out-twice\t";
-    AppendLine(messagesFile, kind + std::to_string(jobId) + '\t' + PercentEncoded(queue) + '\n');
+    AppendLine(messagesFile,
+               kind + std::to_string(jobId) + '\t' + spooler::PercentEncoded(queue) + '\n');
 }
 
 void TellReading(const std::filesystem::path& messagesFile, const spooler::Readiness& reading) {
