@@ -64,14 +64,11 @@ std::optional<int> CompletedCopies(const std::string& deviceUri, const std::stri
     const http_encryption_t encryption = std::strcmp(scheme.data(), "ipps") == 0
                                              ? HTTP_ENCRYPTION_ALWAYS
                                              : HTTP_ENCRYPTION_IF_REQUESTED;
-    // Past its limit the question is over whatever the connection's own probe would wait for: no
-    // one asks here why there was no connection.
-    const spooler::StopCheck over = [&] { return (stop && stop()) || Clock::now() >= limit; };
     const spooler::Connection connection =
-        spooler::Connect(host.data(), port, encryption, limit, over);
+        spooler::Connect(host.data(), port, encryption, limit, stop);
     if (!connection.http)
         return std::nullopt;
-    spooler::AnswerWait wait(over);
+    spooler::AnswerWait wait(stop);
     wait.Start(connection.http.get(), limit);
     static const char* const names[] = {"job-name", "job-state"};
     Ipp request(ippNewRequest(IPP_OP_GET_JOBS));
