@@ -29,20 +29,20 @@ std::shared_future<std::vector<spooler::Readiness>>& Reading() {
     return reading;
 }
 
-} // namespace
-
-void StartReadingPrinterReadiness() {
+void StartReading() {
     static std::once_flag started;
     std::call_once(started, [] { Reading() = std::async(std::launch::async, Read).share(); });
 }
 
+} // namespace
+
 bool PrinterReadinessRead() {
-    StartReadingPrinterReadiness();
+    StartReading();
     return Reading().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 const std::vector<spooler::Readiness>& ReadPrinterReadiness() {
-    StartReadingPrinterReadiness();
+    StartReading();
     return Reading().get();
 }
 

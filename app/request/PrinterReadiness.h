@@ -11,10 +11,8 @@
 // few seconds, whatever the number of printers), from the Windows spooler in one question; none
 // when the spooler cannot be asked.
 const std::vector<spooler::Readiness>& ReadPrinterReadiness();
-// Begins that reading on a thread of its own, so that it overlaps the spooler's list of names (two
-// questions of about the same cost); ReadPrinterReadiness then waits for it.
-void StartReadingPrinterReadiness();
-// Whether that reading is there, so that ReadPrinterReadiness would not wait.
+// Whether that reading is there, so that ReadPrinterReadiness would not wait; the first call
+// begins it on a thread of its own, so that a window never waits for the printers.
 bool PrinterReadinessRead();
 
 // The reading of the printer of that name; nullptr for none.

@@ -114,11 +114,9 @@ void TMainForm::InitializeForm() {
 }
 
 void TMainForm::FillPrinterList() {
-    if (_spoolerList)
-        StartReadingPrinterReadiness();      // beside the spooler's list of names
     cboPrn->SetSortedItems(_printerNames()); // sorted, nothing selected
-    if (_spoolerList)
-        ShowReadinessWhenRead();
+    if (_readinessAsked)
+        ShowReadinessWhenRead(); // the tooltips of the list filled again
     cboPrn->setFocus();
 }
 
@@ -163,6 +161,11 @@ void TMainForm::ShowVersions(const LibraryVersions& versions) {
     }
     SetCaption(lblVersions, VersionLabelText({_prnSDKVersion, _graphicsSDKVersion}));
     SetCaption(lblVersions1, QString());
+    // The printers' readiness is asked once the window has started: it never delays the start.
+    if (_spoolerList && !_readinessAsked) {
+        _readinessAsked = true;
+        ShowReadinessWhenRead();
+    }
 }
 
 void TMainForm::btnExitClick() {

@@ -77,6 +77,7 @@ private:
     bool _handleClosed = false;   // the runner closed the handle: the window may go
     bool _stoppedWaiting = false; // closed a second time during a request
     std::unique_ptr<BusyRequest> _busy;
+    bool _readinessAsked = false;
     QTimer* _readinessPoll = nullptr; // until the printers' readiness is read
 
     QGroupBox* GroupBox1 = nullptr;
