@@ -8,6 +8,7 @@
 #   field CONTROL COLUMN          a column of the probe's line for a control (2 class ... 10 text)
 #   click CONTROL                 a real click in the middle of it (its left part for the printer
 #                                 box), on a screen of $scale per cent
+#   find_window SECONDS           prints the X window id with $window_caption, waiting that long
 
 desktop_pids=()
 desktop_work=
@@ -76,6 +77,18 @@ wait_until() { # SECONDS COMMAND...: until the command succeeds
 idle() {
   [ "$(field chkboxFront 4)" = 1 ] && [ "$(field btnSubmit 4)" = 1 ] &&
     grep -qx $'cursor\t-1' "$probe" 2>/dev/null
+}
+
+# xdotool ends at the first X error, and a window Wine destroys while the search reads its name is
+# one (BadWindow), so each search is asked again rather than trusted with --sync.
+find_window() {
+  local id
+  for _ in $(seq $(($1 * 5))); do
+    id=$(xdotool search --name "^$window_caption\$" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
 }
 
 window_caption="Tamsel Sample Code - Printing and Magnetic Encoding"
