@@ -179,8 +179,8 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     report.EndProgress();
     // A signal that ends the run is why its output may be lost (a closed terminal hangs up and
     // fails every write after): the run ends as the signal says, not as a failed write does.
-    const bool endedBySignal = interrupt.EndedBy() != nullptr;
-    if (report.OutputLost() && !endedBySignal) {
+    const char* const endedBy = interrupt.EndedBy();
+    if (report.OutputLost() && !endedBy) {
         QTextStream err(stderr);
         Utf8(err) << QCoreApplication::applicationName() << ": cannot write "
                   << report.OutputLossReason() << "; stopped after " << done << " of " << total
@@ -190,7 +190,6 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     // A Ctrl-C during the last request stopped nothing, unless it came twice and the card failed:
     // then its wait was cut short. A signal that ends the run is told, as Ctrl-C is, by name.
     const bool interrupted = done < total || lastCardStopped;
-    const char* endedBy = interrupt.EndedBy();
     const QString stoppedBy = !interrupted ? QString()
                               : endedBy    ? QString::fromLatin1(endedBy)
                                            : QStringLiteral("Ctrl-C");
@@ -198,7 +197,7 @@ int RunRequests(const RequestOptions& options, int total, bool json, bool summar
     // has said so: the stop is told in one line.
     if (summary || (interrupted && !stopSaid))
         report.Summary(done, stoppedBy, finalLines, times, succeeded);
-    if (report.OutputLost() && !endedBySignal)
+    if (report.OutputLost() && !endedBy)
         return kOutputLost;
     if (interrupted)
         return endedBy ? interrupt.EndingStatus() : kInterrupted;

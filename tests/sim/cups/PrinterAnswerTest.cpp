@@ -560,11 +560,10 @@ TEST(PrinterAnswer, TheOperatorsStopEndsTheWaitAndCancelsTheJob) {
     const struct {
         const char* what;
         int stopAfterMs;
-        std::string toldWhileWaiting; // after "<queue>: card <id>, job 41"
+        bool toldWhileWaiting; // the job's words and the printer's, each on a line of its own
     } cases[] = {
-        {"soon", 500, ""},
-        {"after a wait that tells the scheduler's words", 6000,
-         ": Ribbon out now?]0;title? DEL? C1?\n{card}, job 41: printer: Cover open\n"},
+        {"soon", 500, false},
+        {"after a wait that tells the scheduler's words", 6000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -586,10 +585,10 @@ TEST(PrinterAnswer, TheOperatorsStopEndsTheWaitAndCancelsTheJob) {
         EXPECT_EQ(scheduler.Count(IPP_OP_CANCEL_JOB), 1) << scheduler.Seen();
         const std::string card =
             std::string(kPlayedQueue) + ": card " + printed.folder.filename().string();
-        std::string whileWaiting =
-            c.toldWhileWaiting.empty() ? "" : card + ", job 41" + c.toldWhileWaiting;
-        for (size_t at; (at = whileWaiting.find("{card}")) != std::string::npos;)
-            whileWaiting.replace(at, 6, card);
+        const std::string whileWaiting =
+            c.toldWhileWaiting ? card + ", job 41: Ribbon out now?]0;title? DEL? C1?\n" + card +
+                                     ", job 41: printer: Cover open\n"
+                               : "";
         EXPECT_EQ(printed.told,
                   whileWaiting + card +
                       ", job 41 stopped waiting (124): Ribbon out now?]0;title? "
