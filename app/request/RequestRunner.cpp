@@ -44,13 +44,10 @@ void RequestRunner::OnLibraryThread(std::function<void()> work, std::function<vo
             // The work reports what it can; its completion must come back all the same, or the
             // face would wait for it forever.
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, done] {
-                --_libraryWork;
-                done();
-            },
-            Qt::QueuedConnection);
+        _toThisThread.Post([this, done] {
+            --_libraryWork;
+            done();
+        });
     });
 }
 
@@ -78,8 +75,7 @@ bool RequestRunner::Submit(const RequestOptions& options) {
 
 void RequestRunner::RunRequest(const RequestOptions& options, RequestOutcome& outcome) {
     const auto status = [this](const QString& text) {
-        QMetaObject::invokeMethod(
-            this, [this, text] { WriteStatus(text); }, Qt::QueuedConnection);
+        _toThisThread.Post([this, text] { WriteStatus(text); });
     };
     try {
         if (!m_prn)

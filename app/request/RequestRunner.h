@@ -8,6 +8,7 @@
 #include "request/CardRequest.h"
 #include "request/LibraryThread.h"
 #include "request/LibraryVersions.h"
+#include "request/QueuedCalls.h"
 
 #include <QObject>
 #include <QString>
@@ -75,6 +76,7 @@ private:
     QString _shown;      // the last text shown
     QString _nextStatus; // the latest text that came within that frame
     bool _statusWaiting = false;
+    QueuedCalls _toThisThread; // what the library thread hands back
 
     // Last: stopped first on destruction, while everything its work touches still exists.
     LibraryThread _library;
