@@ -559,7 +559,7 @@ TEST(PrinterAnswer, AJobWhoseCancelIsNeverConfirmedMayStillPrintUnlessThePrinter
 TEST(PrinterAnswer, TheOperatorsStopEndsTheWaitAndCancelsTheJob) {
     const struct {
         const char* what;
-        int stopAfterMs;
+        int stopAfterMs;       // after the job was created
         bool toldWhileWaiting; // the job's words and the printer's, each on a line of its own
     } cases[] = {
         {"soon", 500, false},
@@ -572,7 +572,10 @@ TEST(PrinterAnswer, TheOperatorsStopEndsTheWaitAndCancelsTheJob) {
         ASSERT_FALSE(scheduler.server().empty());
         const fs::path stopFile = out.path() / "stop";
         Clock::time_point stopped;
-        std::thread operatorStops([&] {
+        std::thread operatorStops([&] { // counted from the job's creation, however slow the run
+            const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
+            while (scheduler.Count(IPP_OP_CREATE_JOB) == 0 && Clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             std::this_thread::sleep_for(std::chrono::milliseconds(c.stopAfterMs));
             stopped = Clock::now();
             std::ofstream(stopFile.string()).put('\n');
